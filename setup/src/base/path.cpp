@@ -1,0 +1,65 @@
+#include "base/path.h"
+
+#include "base/unicode.h"
+
+namespace setup {
+
+namespace {
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool is_absolute(std::string_view p) {
+  if (p.size() >= 2 && is_separator(p[0]) && is_separator(p[1])) return true;
+  return p.size() >= 3 && is_ascii_letter(p[0]) && p[1] == ':' && is_separator(p[2]);
+}
+
+std::size_t last_separator(std::string_view p) { return p.find_last_of("\\/"); }
+
+}  // namespace
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+std::string join_path(std::string_view folder, std::string_view component) {
+  if (is_absolute(component)) return std::string(component);
+  std::string out(folder);
+  if (!out.empty() && !is_separator(out.back())) out.push_back('\\');
+  out.append(component);
+  return out;
+}
+
+std::string comparison_form(std::string_view path) {
+  std::string form(trim_white_space(path));
+  for (char& c : form) {
+    if (c == '/') c = '\\';
+  }
+  if (form.size() >= 4 && form.compare(0, 4, "\\\\?\\") == 0) form.erase(0, 4);
+  while (!form.empty() && form.back() == '\\') form.pop_back();
+  return to_lower_full(form);
+}
+
+bool same_path(std::string_view a, std::string_view b) { return comparison_form(a) == comparison_form(b); }
+
+std::optional<std::string_view> final_component(std::string_view path) {
+  const std::size_t sep = last_separator(path);
+  const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+  if (name.empty()) return std::nullopt;
+  return name;
+}
+
+std::optional<std::string_view> parent_folder(std::string_view path) {
+  if (!final_component(path)) return std::nullopt;
+  std::size_t end = last_separator(path);
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::size_t sep = end;
+  while (end > 0 && is_separator(path[end - 1])) --end;
+  // Keep the separator of a root: "C:\x" -> "C:\", "\x" -> "\".
+  if (end == 0 || (end == 2 && path[1] == ':')) return path.substr(0, sep + 1);
+  return path.substr(0, end);
+}
+
+std::string_view without_trailing_separators(std::string_view path) {
+  while (!path.empty() && is_separator(path.back())) path.remove_suffix(1);
+  return path;
+}
+
+}  // namespace setup

@@ -1,0 +1,37 @@
+// Path text rules shared by every part of the program. Pure string functions
+// on UTF-8 paths; nothing here touches the file system.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace setup {
+
+bool is_separator(char c);
+
+// Joins a component to a folder with one backslash. No backslash is added
+// after an empty folder or one that already ends with '\' or '/'; a component
+// that is an absolute path ("X:\...", "X:/...", or starting with two
+// separators: UNC and \\?\ forms) replaces the folder.
+std::string join_path(std::string_view folder, std::string_view component);
+
+// True when both paths name the same file under the program's one comparison
+// rule: Unicode white space trimmed, '/' read as '\', a leading \\?\ removed,
+// trailing '\' removed, then the full Unicode lower-case mapping. Short names,
+// junctions and relative forms are not resolved: they count as different.
+bool same_path(std::string_view a, std::string_view b);
+// The form same_path compares; exposed for tests and for callers that compare
+// one path against many.
+std::string comparison_form(std::string_view path);
+
+// The text after the last '\' or '/'; nothing when that text is empty.
+std::optional<std::string_view> final_component(std::string_view path);
+// The path without its final component and the separators before it, keeping
+// a root ("C:\" stays "C:\"); nothing when there is no final component or no
+// separator before it.
+std::optional<std::string_view> parent_folder(std::string_view path);
+// The text without its trailing '\' and '/' characters.
+std::string_view without_trailing_separators(std::string_view path);
+
+}  // namespace setup

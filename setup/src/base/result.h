@@ -1,0 +1,48 @@
+// Outcomes of operations that can fail.
+//
+// Every fallible operation of the program returns one of these; nothing is
+// thrown across modules. An error is one line of UTF-8 meant for the user
+// (the window shows it inside its failure message).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace setup {
+
+// Success, or failure with an error text.
+class [[nodiscard]] Status {
+ public:
+  static Status success() { return Status(); }
+  static Status failure(std::string text) { return Status(std::move(text)); }
+
+  bool ok() const { return !error_; }
+  // The error text; empty on success.
+  const std::string& error() const { static const std::string none; return error_ ? *error_ : none; }
+
+ private:
+  Status() = default;
+  explicit Status(std::string text) : error_(std::move(text)) {}
+  std::optional<std::string> error_;
+};
+
+// A value, or failure with an error text.
+template <class T>
+class [[nodiscard]] Expected {
+ public:
+  Expected(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
+  Expected(Status failed) : error_(failed.error()) {}  // NOLINT: takes a failed Status
+
+  bool ok() const { return value_.has_value(); }
+  T& value() { return *value_; }
+  const T& value() const { return *value_; }
+  const std::string& error() const { return error_; }
+  Status status() const { return ok() ? Status::success() : Status::failure(error_); }
+
+ private:
+  std::optional<T> value_;
+  std::string error_;
+};
+
+}  // namespace setup

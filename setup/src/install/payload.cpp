@@ -1,0 +1,81 @@
+#include "install/payload.h"
+
+#include <libdeflate.h>
+
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+
+// Bounds of the payload block; see setup/res/payload.S.in.
+extern "C" const std::uint8_t velmora_payload_begin[];
+extern "C" const std::uint8_t velmora_payload_end[];
+
+namespace setup {
+
+namespace {
+
+// Executables compress to 35 to 45 %; three times the input usually fits at
+// the first attempt, and each miss doubles the room.
+constexpr std::size_t first_guess_factor = 3;
+constexpr std::size_t minimum_capacity = 64 * 1024;
+// A stream that claims to inflate beyond this is not an executable we ship.
+constexpr std::size_t maximum_capacity = std::size_t{4} << 30;
+
+struct DecompressorDeleter {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+std::string describe(libdeflate_result result) {
+  switch (result) {
+    case LIBDEFLATE_BAD_DATA:
+      return "the compressed data is invalid or cut short (the decompressor reported bad data)";
+    case LIBDEFLATE_SHORT_OUTPUT:
+      return "the decompressor produced less output than expected";
+    case LIBDEFLATE_INSUFFICIENT_SPACE:
+      return "the inflated data is larger than " + std::to_string(maximum_capacity) + " bytes";
+    case LIBDEFLATE_SUCCESS:
+      break;
+  }
+  return "the decompressor failed with code " + std::to_string(static_cast<int>(result));
+}
+
+Status payload_error(const std::string& what) { return Status::failure("payload: " + what); }
+
+}  // namespace
+
+std::span<const std::uint8_t> embedded_payload() {
+  return {velmora_payload_begin, static_cast<std::size_t>(velmora_payload_end - velmora_payload_begin)};
+}
+
+Expected<Bytes> inflate_raw(std::span<const std::uint8_t> stream) {
+  std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+  if (!decompressor) return payload_error("cannot create the decompressor (out of memory)");
+
+  std::size_t capacity = stream.size() < maximum_capacity / first_guess_factor
+                             ? std::max(stream.size() * first_guess_factor, minimum_capacity)
+                             : maximum_capacity;
+  Bytes out;
+  for (;;) {
+    try {
+      out.resize(capacity);
+    } catch (const std::bad_alloc&) {
+      return payload_error("out of memory for " + std::to_string(capacity) + " bytes of inflated data");
+    }
+    std::size_t produced = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress(decompressor.get(), stream.data(), stream.size(),
+                                                                   out.data(), out.size(), &produced);
+    if (result == LIBDEFLATE_SUCCESS) {
+      out.resize(produced);
+      return out;
+    }
+    if (result != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= maximum_capacity) {
+      return payload_error(describe(result));
+    }
+    capacity = capacity > maximum_capacity / 2 ? maximum_capacity : capacity * 2;
+  }
+}
+
+Expected<Bytes> inflate_payload() { return inflate_raw(embedded_payload()); }
+
+}  // namespace setup

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs one Windows test executable under Wine: the emulator ctest uses.
+#
+# Tests share the test run's prefix ($VELMORA_WINE_ROOT/run). A test that sets
+# VELMORA_OWN_PREFIX=<name> gets a fresh copy of it instead, with its own
+# wineserver, so it can change the registry and folders while other tests run.
+set -u
+root=${VELMORA_WINE_ROOT:?VELMORA_WINE_ROOT is not set}
+prefix=$root/run
+if [ -n "${VELMORA_OWN_PREFIX:-}" ]; then
+  prefix=$root/own/$VELMORA_OWN_PREFIX
+  rm -rf "$prefix"
+  mkdir -p "$root/own"
+  cp -a "$root/run" "$prefix"
+fi
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;mshtml=}"
+[ -f "$root/display" ] && export DISPLAY=$(cat "$root/display")
+# Wine prints this on every start of a 64-bit-only installation.
+wine "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2)
+rc=$?
+if [ -n "${VELMORA_OWN_PREFIX:-}" ]; then
+  wineserver -k 2>/dev/null
+  rm -rf "$prefix"
+fi
+exit $rc

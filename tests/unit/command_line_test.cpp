@@ -1,0 +1,105 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace setup {
+namespace {
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::wstring> args;
+  bool uninstall, silent, run;
+  std::optional<std::uint32_t> wait_pid;
+  std::optional<std::wstring> cleanup_dir;
+};
+
+class ParseTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, ReadsOptions) {
+  const ParseCase& c = GetParam();
+  const CommandLine cmd = parse_command_line(c.args);
+  EXPECT_EQ(cmd.uninstall, c.uninstall);
+  EXPECT_EQ(cmd.silent, c.silent);
+  EXPECT_EQ(cmd.run, c.run);
+  EXPECT_EQ(cmd.wait_pid, c.wait_pid);
+  EXPECT_EQ(cmd.cleanup_dir, c.cleanup_dir);
+}
+
+const std::nullopt_t none = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseTest,
+    testing::Values(
+        ParseCase{"nothing", {}, false, false, false, none, none},
+        ParseCase{"slash_s", {L"/S"}, false, true, false, none, none},
+        ParseCase{"dash_silent_mixed_case", {L"-Silent"}, false, true, false, none, none},
+        ParseCase{"quiet", {L"/quiet"}, false, true, false, none, none},
+        ParseCase{"uninstall_upper", {L"/UNINSTALL"}, true, false, false, none, none},
+        ParseCase{"u", {L"-u"}, true, false, false, none, none},
+        ParseCase{"silent_run", {L"/silent", L"/run"}, false, true, true, none, none},
+        ParseCase{"double_prefix_ignored", {L"--silent"}, false, false, false, none, none},
+        ParseCase{"bare_word_ignored", {L"silent"}, false, false, false, none, none},
+        ParseCase{"trailing_equals_ignored", {L"/s="}, false, false, false, none, none},
+        ParseCase{"unknown_ignored", {L"/verysilent", L"/x", L""}, false, false, false, none, none},
+        ParseCase{"lone_prefix_ignored", {L"/", L"-"}, false, false, false, none, none},
+        ParseCase{"wait_consumes_option", {L"/_wait", L"/u"}, false, false, false, none, none},
+        ParseCase{"wait_plus", {L"/_wait", L"+42", L"/_cleanup", L"C:\\x"}, false, false, false, 42u, L"C:\\x"},
+        ParseCase{"wait_max", {L"/_wait", L"4294967295"}, false, false, false, 4294967295u, none},
+        ParseCase{"wait_overflow", {L"/_wait", L"4294967296", L"/_cleanup", L"D:\\y"}, false, false, false, none,
+                  L"D:\\y"},
+        ParseCase{"wait_negative", {L"/_wait", L"-1"}, false, false, false, none, none},
+        ParseCase{"wait_sign_alone", {L"/_wait", L"+"}, false, false, false, none, none},
+        ParseCase{"wait_empty", {L"/_wait", L""}, false, false, false, none, none},
+        ParseCase{"wait_space", {L"/_wait", L" 7"}, false, false, false, none, none},
+        ParseCase{"wait_at_end", {L"/_wait"}, false, false, false, none, none},
+        ParseCase{"wait_last_decides", {L"/_wait", L"5", L"/_wait", L"x"}, false, false, false, none, none},
+        ParseCase{"wait_leading_zeros", {L"/_wait", L"007"}, false, false, false, 7u, none},
+        ParseCase{"cleanup_kept_as_received", {L"-_CLEANUP", L"C:\\Users\\A B\\Velmora DPS Meter"}, false, false,
+                  false, none, L"C:\\Users\\A B\\Velmora DPS Meter"},
+        ParseCase{"cleanup_value_looks_like_option", {L"/_cleanup", L"/s"}, false, false, false, none, L"/s"},
+        ParseCase{"cleanup_cleared_at_end", {L"/_cleanup", L"C:\\x", L"/_cleanup"}, false, false, false, none,
+                  none},
+        ParseCase{"cleanup_unpaired_surrogate_kept", {L"/_cleanup", std::wstring(L"C:\\a\xD800")}, false, false,
+                  false, none, std::wstring(L"C:\\a\xD800")},
+        ParseCase{"flags_stay_set", {L"/s", L"/s", L"/u", L"/run", L"/u"}, true, true, true, none, none},
+        // Folding is ASCII only: the Kelvin sign does not become 'k', and
+        // a capital I with dot does not become 'i'.
+        ParseCase{"non_ascii_not_folded", {L"/\x0130nstall", L"/R\x00DCN"}, false, false, false, none, none}),
+    [](const testing::TestParamInfo<ParseCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST(ParseProcessId, AcceptsOnlyUnsignedDecimal) {
+  EXPECT_EQ(parse_process_id("0"), 0u);
+  EXPECT_EQ(parse_process_id("+0"), 0u);
+  EXPECT_EQ(parse_process_id("12345"), 12345u);
+  EXPECT_EQ(parse_process_id("99999999999999999999"), std::nullopt);
+  EXPECT_EQ(parse_process_id("++1"), std::nullopt);
+  EXPECT_EQ(parse_process_id("1a"), std::nullopt);
+  EXPECT_EQ(parse_process_id("0x10"), std::nullopt);
+  EXPECT_EQ(parse_process_id("\xEF\xBC\x91"), std::nullopt);  // fullwidth digit one
+}
+
+TEST(ChooseMode, FirstRowThatAppliesWins) {
+  CommandLine cmd;
+  EXPECT_FALSE(std::get<mode::Window>(choose_mode(cmd, false)).uninstall);
+  EXPECT_TRUE(std::get<mode::Window>(choose_mode(cmd, true)).uninstall);
+
+  cmd.run = true;  // no effect on the window
+  EXPECT_FALSE(std::get<mode::Window>(choose_mode(cmd, false)).uninstall);
+
+  cmd.silent = true;
+  EXPECT_TRUE(std::get<mode::SilentInstall>(choose_mode(cmd, false)).run);
+  EXPECT_TRUE(std::holds_alternative<mode::SilentUninstall>(choose_mode(cmd, true)));
+  cmd.uninstall = true;
+  EXPECT_TRUE(std::holds_alternative<mode::SilentUninstall>(choose_mode(cmd, false)));
+
+  cmd.cleanup_dir = L"C:\\Dir";
+  cmd.wait_pid = 42;
+  const auto cleanup = std::get<mode::Cleanup>(choose_mode(cmd, true));
+  EXPECT_EQ(cleanup.dir, L"C:\\Dir");
+  EXPECT_EQ(cleanup.wait_pid, 42u);
+}
+
+}  // namespace
+}  // namespace setup

@@ -1,0 +1,76 @@
+#include "base/path.h"
+
+#include <gtest/gtest.h>
+
+namespace setup {
+namespace {
+
+TEST(JoinPath, OneBackslashBetween) {
+  EXPECT_EQ(join_path("C:\\a", "b"), "C:\\a\\b");
+  EXPECT_EQ(join_path("C:\\a\\", "b"), "C:\\a\\b");
+  EXPECT_EQ(join_path("C:/a/", "b"), "C:/a/b");
+  EXPECT_EQ(join_path("", "Desktop"), "Desktop");
+  EXPECT_EQ(join_path("D:\\", "Velmora DPS Meter"), "D:\\Velmora DPS Meter");
+  EXPECT_EQ(join_path("a", "Microsoft\\Windows\\Start Menu\\Programs"), "a\\Microsoft\\Windows\\Start Menu\\Programs");
+}
+
+TEST(JoinPath, AbsoluteComponentReplacesTheFolder) {
+  EXPECT_EQ(join_path("C:\\a", "D:\\b"), "D:\\b");
+  EXPECT_EQ(join_path("C:\\a", "d:/b"), "d:/b");
+  EXPECT_EQ(join_path("C:\\a", "\\\\server\\share"), "\\\\server\\share");
+  EXPECT_EQ(join_path("C:\\a", "\\\\?\\C:\\x"), "\\\\?\\C:\\x");
+}
+
+struct SamePathCase {
+  const char* a;
+  const char* b;
+  bool same;
+};
+
+class SamePathTest : public testing::TestWithParam<SamePathCase> {};
+
+TEST_P(SamePathTest, Compares) {
+  EXPECT_EQ(same_path(GetParam().a, GetParam().b), GetParam().same) << GetParam().a << " vs " << GetParam().b;
+  EXPECT_EQ(same_path(GetParam().b, GetParam().a), GetParam().same) << "symmetric";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SamePathTest,
+    testing::Values(
+        SamePathCase{"C:\\A\\", "c:\\a", true},
+        SamePathCase{"C:\\A", "C:\\A\\B", false},
+        SamePathCase{"C:\\Users\\A\\AppData\\Local\\Programs\\Velmora DPS Meter\\",
+                     "c:/users/a/appdata/local/programs/velmora dps meter", true},
+        SamePathCase{"\\\\?\\C:\\Games\\x.exe", "C:\\Games\\X.EXE", true},
+        SamePathCase{"//?/C:/Games", "c:\\games", true},
+        SamePathCase{"  C:\\x \u3000", "c:\\X", true},
+        SamePathCase{"C:\\x\\\\\\", "C:\\x", true},
+        SamePathCase{"C:\\\u0414\u043E\u043A", "c:\\\u0434\u043E\u043A", true},
+        SamePathCase{"C:\\\u0130", "c:\\i\u0307", true},
+        SamePathCase{"C:\\PROGRA~1", "C:\\Program Files", false},
+        SamePathCase{"x", "C:\\x", false},
+        SamePathCase{"C:\\a b", "C:\\ab", false},
+        SamePathCase{"", "", true},
+        SamePathCase{"\\\\?", "\\\\?", true},
+        // The \\?\ prefix is removed once, and only at the start.
+        SamePathCase{"\\\\?\\\\\\?\\C:\\x", "C:\\x", false}));
+
+TEST(PathParts, FinalComponentAndParent) {
+  EXPECT_EQ(final_component("C:\\dir\\uninstall.exe"), "uninstall.exe");
+  EXPECT_EQ(final_component("C:/dir/a.exe"), "a.exe");
+  EXPECT_EQ(final_component("name"), "name");
+  EXPECT_EQ(final_component("C:\\dir\\"), std::nullopt);
+  EXPECT_EQ(final_component(""), std::nullopt);
+
+  EXPECT_EQ(parent_folder("C:\\dir\\uninstall.exe"), "C:\\dir");
+  EXPECT_EQ(parent_folder("C:\\uninstall.exe"), "C:\\");
+  EXPECT_EQ(parent_folder("\\\\srv\\share\\a\\\\b.exe"), "\\\\srv\\share\\a");
+  EXPECT_EQ(parent_folder("uninstall.exe"), std::nullopt);
+  EXPECT_EQ(parent_folder("C:\\dir\\"), std::nullopt);
+
+  EXPECT_EQ(without_trailing_separators("C:\\a\\/\\"), "C:\\a");
+  EXPECT_EQ(without_trailing_separators("\\"), "");
+}
+
+}  // namespace
+}  // namespace setup

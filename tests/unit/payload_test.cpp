@@ -1,0 +1,123 @@
+#include "install/payload.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace setup {
+namespace {
+
+Bytes read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes embedded() {
+  const auto block = embedded_payload();
+  return Bytes(block.begin(), block.end());
+}
+
+TEST(Payload, InflatesToTheApplicationExecutable) {
+  const Bytes app = read_file(APP_EXE_PATH);
+  ASSERT_GT(app.size(), 1000u);
+  const auto inflated = inflate_payload();
+  ASSERT_TRUE(inflated.ok()) << inflated.error();
+  EXPECT_EQ(inflated.value(), app);
+  EXPECT_LT(embedded_payload().size(), app.size());
+}
+
+// A stored block holding "hello", and a fixed-Huffman block holding "a".
+const Bytes stored_hello = {0x01, 0x05, 0x00, 0xFA, 0xFF, 'h', 'e', 'l', 'l', 'o'};
+
+TEST(Payload, InflatesHandMadeStreams) {
+  const auto hello = inflate_raw(stored_hello);
+  ASSERT_TRUE(hello.ok()) << hello.error();
+  EXPECT_EQ(std::string(hello.value().begin(), hello.value().end()), "hello");
+
+  const Bytes empty_final_stored = {0x01, 0x00, 0x00, 0xFF, 0xFF};
+  const auto empty = inflate_raw(empty_final_stored);
+  ASSERT_TRUE(empty.ok()) << empty.error();
+  EXPECT_TRUE(empty.value().empty());
+}
+
+TEST(Payload, GrowsTheOutputUntilAHighlyCompressedStreamFits) {
+  // Fixed-Huffman block: "a", then <length 258, distance 1> repeated: more
+  // than a thousand times its own size, far beyond the first guess.
+  Bytes out;
+  std::uint32_t acc = 0;
+  int bits = 0;
+  auto put = [&](std::uint32_t value, int n) {  // LSB first
+    acc |= value << bits;
+    bits += n;
+    while (bits >= 8) {
+      out.push_back(static_cast<std::uint8_t>(acc));
+      acc >>= 8;
+      bits -= 8;
+    }
+  };
+  auto put_code = [&](std::uint32_t code, int n) {  // Huffman codes go MSB first
+    for (int i = n - 1; i >= 0; --i) put((code >> i) & 1, 1);
+  };
+  put(1, 1);  // final block
+  put(1, 2);  // fixed Huffman
+  put_code(0x30 + 'a', 8);  // literal 'a'
+  const int repeats = 2000;
+  for (int i = 0; i < repeats; ++i) {
+    put_code(0xC5, 8);  // length symbol 285: length 258, 8-bit code 11000101
+    put_code(0, 5);     // distance code 0: distance 1
+  }
+  put_code(0, 7);  // end of block (symbol 256)
+  put(0, 7);       // flush
+  const auto inflated = inflate_raw(out);
+  ASSERT_TRUE(inflated.ok()) << inflated.error();
+  EXPECT_EQ(inflated.value().size(), 1u + 258u * repeats);
+  EXPECT_GT(inflated.value().size(), out.size() * 100);
+  EXPECT_EQ(std::count(inflated.value().begin(), inflated.value().end(), 'a'),
+            static_cast<std::ptrdiff_t>(inflated.value().size()));
+}
+
+void expect_payload_failure(const Bytes& stream, const std::string& what) {
+  const auto result = inflate_raw(stream);
+  ASSERT_FALSE(result.ok()) << what << " inflated to " << result.value().size() << " bytes";
+  EXPECT_EQ(result.error().rfind("payload: ", 0), 0u) << result.error();
+  EXPECT_GT(result.error().size(), std::string("payload: ").size() + 10) << result.error();
+}
+
+TEST(Payload, EveryCutOfTheStreamFails) {
+  const Bytes full = embedded();
+  // Every cut near the end (where the final block ends) and a spread of cuts elsewhere.
+  for (std::size_t keep = 0; keep < full.size(); keep += (full.size() - keep > 64 ? 997 : 1)) {
+    expect_payload_failure(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(keep)),
+                           "cut to " + std::to_string(keep) + " bytes");
+  }
+}
+
+TEST(Payload, DamagedStreamsFail) {
+  expect_payload_failure({}, "empty");
+  expect_payload_failure({0x07}, "reserved block type 3");
+  expect_payload_failure({0x01, 0x05, 0x00, 0x00, 0x00, 'h', 'e', 'l', 'l', 'o'}, "stored length without its complement");
+  // A zlib header is not a raw stream.
+  expect_payload_failure({0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}, "zlib wrapper");
+  // A dynamic-Huffman block with an oversubscribed code-length code.
+  expect_payload_failure({0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "bad code table");
+}
+
+// Raw DEFLATE has no checksum: a damaged byte may still inflate (to other
+// bytes). What must hold is that nothing crashes and failures keep their form.
+TEST(Payload, DamagedBytesInflateOrFailCleanly) {
+  const Bytes full = embedded();
+  for (std::size_t at = 0; at < full.size(); at += full.size() / 53 + 1) {
+    Bytes damaged = full;
+    damaged[at] ^= 0x5A;
+    const auto result = inflate_raw(damaged);
+    if (!result.ok()) {
+      EXPECT_EQ(result.error().rfind("payload: ", 0), 0u) << result.error();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace setup
