@@ -8,11 +8,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 "$here/scripts/build.sh" >/dev/null
-export WINEPREFIX=${WINEPREFIX:-$build/wine/user} WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree=;mshtml="
-if [ ! -d "$WINEPREFIX" ]; then
+export WINEPREFIX=${WINEPREFIX:-$build/wine/user} WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "making the Wine prefix $WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
+  "$here/scripts/wine-prefix.sh" "$WINEPREFIX"
 fi
 set +e
 wine "$build/VelmoraDpsMeter-Setup.exe" "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2)

@@ -4,8 +4,13 @@
 #include <shellapi.h>
 
 #include "command_line.h"
+#include "install/install.h"
+#include "install/self_removal.h"
+#include "install/uninstall.h"
+#include "sys/existing_install.h"
 #include "sys/folders.h"
 #include "sys/handles.h"
+#include "sys/running_app.h"
 
 namespace setup {
 
@@ -18,11 +23,47 @@ std::vector<std::wstring> process_arguments() {
   return args;
 }
 
+namespace {
+
+std::uint32_t run_silent_install(bool run) {
+  const UserFolders folders = user_folders();
+  const auto existing = find_existing_install();
+  // An update keeps the user's current choice of a desktop shortcut.
+  const InstallRequest request = existing ? InstallRequest{existing->install_dir, desktop_shortcut_exists(folders)}
+                                          : InstallRequest{default_install_dir(folders), true};
+  wait_for_app_exit(request.install_dir);
+  SilentSink sink;
+  if (!run_install(request, sink).ok()) return EXIT_FAILED;
+  if (run) launch_app(request.install_dir);
+  return EXIT_OK;
+}
+
+std::uint32_t run_silent_uninstall() {
+  const auto target = uninstall_target();
+  if (!target) return EXIT_NOT_INSTALLED;
+  wait_for_app_exit(*target);
+  SilentSink sink;
+  // A silent uninstall never deletes the user's settings or fight history.
+  return run_uninstall(*target, false, sink).ok() ? EXIT_OK : EXIT_FAILED;
+}
+
+// The window arrives with the installer window; until then it cannot open.
+std::uint32_t run_window(bool /*uninstall*/) { return EXIT_FAILED; }
+
+}  // namespace
+
 std::uint32_t run_setup(std::span<const std::wstring> args) {
   const CommandLine cmd = parse_command_line(args.empty() ? args : args.subspan(1));
-  const SetupMode mode = choose_mode(cmd, !cmd.cleanup_dir && running_as_uninstaller());
-  if (std::holds_alternative<mode::Cleanup>(mode)) return EXIT_OK;
-  return EXIT_FAILED;
+  if (cmd.cleanup_dir) {
+    // The uninstaller's temporary copy: nothing else of the program runs.
+    run_cleanup(*cmd.cleanup_dir, cmd.wait_pid);
+    return EXIT_OK;
+  }
+  sweep_stale_copies();
+  const SetupMode mode = choose_mode(cmd, running_as_uninstaller());
+  if (const auto* window = std::get_if<mode::Window>(&mode)) return run_window(window->uninstall);
+  if (std::holds_alternative<mode::SilentUninstall>(mode)) return run_silent_uninstall();
+  return run_silent_install(std::get<mode::SilentInstall>(mode).run);
 }
 
 }  // namespace setup

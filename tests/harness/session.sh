@@ -8,18 +8,15 @@ set -eu
 action=$1
 root=$2
 mkdir -p "$root"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 
 make_template() {
-  local stamp; stamp="$(wine --version 2>/dev/null)"
+  local stamp; stamp="$(wine --version 2>/dev/null) $(sha1sum "$(dirname "$0")/../../scripts/wine-prefix.sh" | cut -c1-12)"
   if [ -f "$root/template/.stamp" ] && [ "$(cat "$root/template/.stamp")" = "$stamp" ]; then
     return
   fi
   rm -rf "$root/template"
-  WINEPREFIX="$root/template" wineboot -i >/dev/null 2>&1
-  # A crashing test must fail, not wait for someone to close a dialog.
-  WINEPREFIX="$root/template" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  WINEPREFIX="$root/template" wineserver -w
+  "$(dirname "$0")/../../scripts/wine-prefix.sh" "$root/template"
   echo "$stamp" > "$root/template/.stamp"
 }
 

@@ -13,7 +13,7 @@ if [ -n "${VELMORA_OWN_PREFIX:-}" ]; then
   mkdir -p "$root/own"
   cp -a "$root/run" "$prefix"
 fi
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;mshtml=}"
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;mshtml=;winemenubuilder.exe=d}"
 [ -f "$root/display" ] && export DISPLAY=$(cat "$root/display")
 # Wine prints this on every start of a 64-bit-only installation.
 wine "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2)

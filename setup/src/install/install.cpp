@@ -1,0 +1,80 @@
+#include "install/install.h"
+
+#include "base/path.h"
+#include "install/payload.h"
+#include "sys/files.h"
+#include "sys/folders.h"
+#include "sys/product.h"
+#include "sys/registry.h"
+#include "sys/shortcut.h"
+
+namespace setup {
+
+Status write_replacing(std::string_view target, std::span<const std::uint8_t> bytes, const Pause& pause) {
+  const std::string sibling = with_extension(target, NEW_FILE_EXTENSION);
+  if (Status written = with_retries([&] { return write_whole_file(sibling, bytes); }, pause); !written.ok()) {
+    return written;
+  }
+  if (Status moved = with_retries([&] { return rename_replacing(sibling, target); }, pause); !moved.ok()) {
+    (void)delete_file(sibling);
+    return moved;
+  }
+  return Status::success();
+}
+
+namespace {
+
+// Step 8: the uninstaller is a copy of the running setup program, unless the
+// running program is that very file (an update started from the uninstaller).
+Status copy_uninstaller(const std::string& uninstaller) {
+  const std::string running = running_exe_path().value_or(std::string());
+  if (same_path(running, uninstaller)) return Status::success();
+  auto bytes = read_whole_file(running);
+  if (!bytes.ok()) return bytes.status();
+  return write_replacing(uninstaller, bytes.value());
+}
+
+Status write_shortcuts(const UserFolders& folders, const InstallRequest& request, const std::string& app) {
+  (void)create_folder_all(folders.programs);
+  if (Status made = create_shortcut(start_menu_shortcut_path(folders), app, request.install_dir, DISPLAY_NAME);
+      !made.ok()) {
+    return made;
+  }
+  if (request.desktop_shortcut) {
+    return create_shortcut(desktop_shortcut_path(folders), app, request.install_dir, DISPLAY_NAME);
+  }
+  (void)delete_file(desktop_shortcut_path(folders));
+  return Status::success();
+}
+
+}  // namespace
+
+Status run_install(const InstallRequest& request, ProgressSink& sink) {
+  const UserFolders folders = user_folders();
+  const std::string app = join_path(request.install_dir, APP_EXE);
+  const std::string uninstaller = join_path(request.install_dir, UNINSTALLER_EXE);
+
+  sink.report(0.05f, Msg::StepCopyingFiles);
+  auto payload = inflate_payload();
+  if (!payload.ok()) return payload.status();
+  if (Status made = with_retries([&] { return create_folder_all(request.install_dir); }); !made.ok()) return made;
+  if (Status written = write_replacing(app, payload.value()); !written.ok()) return written;
+
+  sink.report(0.45f, Msg::StepCopyingFiles);
+  if (Status copied = copy_uninstaller(uninstaller); !copied.ok()) return copied;
+  const std::uint64_t uninstaller_size = file_size(uninstaller).value_or(0);
+
+  sink.report(0.70f, Msg::StepCreatingShortcuts);
+  if (Status linked = write_shortcuts(folders, request, app); !linked.ok()) return linked;
+
+  sink.report(0.90f, Msg::StepRegistering);
+  const std::uint64_t installed_bytes = payload.value().size() + uninstaller_size;
+  if (Status registered = write_uninstall_entry(uninstall_entry_values(request.install_dir, installed_bytes));
+      !registered.ok()) {
+    return registered;
+  }
+  sink.report(1.0f, Msg::StepRegistering);
+  return Status::success();
+}
+
+}  // namespace setup

@@ -1,0 +1,23 @@
+// The uninstall transaction. First what makes the application visible
+// (shortcuts, registration), then the files: a failure while deleting files
+// leaves an application that Windows no longer lists, and running the
+// uninstall again finishes the job (items already gone pass silently).
+#pragma once
+
+#include <string_view>
+
+#include "base/result.h"
+#include "install/progress.h"
+
+namespace setup {
+
+// Removes the shortcuts, the registration, the application, on request the
+// settings file and the fight history folder, the uninstaller and, if it is
+// empty by then, the install folder. Reports 0.10, 0.30, 0.70 and, on
+// success only, 1.0, all as Uninstalling. When the running program is this
+// folder's uninstaller its removal is handed to the self-removal protocol, so
+// on success the file (and the folder) may still exist until this process
+// has ended. Changes the process's current folder to the temporary folder.
+Status run_uninstall(std::string_view install_dir, bool delete_user_data, ProgressSink& sink);
+
+}  // namespace setup

@@ -1,0 +1,38 @@
+// File operations of the transactions, each one attempt, each failing with
+// the program's path error text ("<path>: <message> (os error <code>)").
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace setup {
+
+// The whole file.
+Expected<std::vector<std::uint8_t>> read_whole_file(std::string_view path);
+// Creates or truncates the file and writes all bytes with one write, flushed
+// to disk before it is closed, so a later rename publishes complete contents.
+Status write_whole_file(std::string_view path, std::span<const std::uint8_t> bytes);
+// Renames from onto to, replacing an existing file (MOVEFILE_REPLACE_EXISTING,
+// same volume only). The error names `to`.
+Status rename_replacing(std::string_view from, std::string_view to);
+Status delete_file(std::string_view path);
+// Creates the folder and every missing parent; an existing folder is success.
+// The error names `path` also when a parent could not be made.
+Status create_folder_all(std::string_view path);
+// Deletes a folder with everything in it. Links and junctions inside (and
+// the folder itself, if it is one) are removed as links: their targets are
+// never entered. The error names `path` with the code of the first failure.
+Status remove_folder_tree(std::string_view path);
+// The length the file system reports; nothing when the query fails.
+std::optional<std::uint64_t> file_size(std::string_view path);
+
+// The path with the extension of its file name replaced ("a.exe" ->
+// "a.exe.new" for "exe.new"), or the extension added when there is none.
+std::string with_extension(std::string_view path, std::string_view extension);
+
+}  // namespace setup

@@ -1,0 +1,122 @@
+#include "sys/running_app.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "base/path.h"
+#include "base/unicode.h"
+#include "base/utf.h"
+#include "sys/handles.h"
+#include "sys/process.h"
+#include "sys/product.h"
+
+namespace setup {
+
+namespace {
+
+constexpr int mutex_checks = 40;
+constexpr DWORD mutex_check_pause_ms = 200;
+constexpr DWORD exit_wait_ms = 5000;
+constexpr int silent_checks = 20;
+constexpr DWORD silent_check_pause_ms = 500;
+
+std::string lower_file_name(std::string_view path) {
+  const auto name = final_component(path);
+  return name ? to_lower_full(*name) : std::string();
+}
+
+// The image path of an open process; empty when it cannot be read.
+std::string image_path(HANDLE process) {
+  wchar_t buffer[1024] = {};
+  DWORD size = static_cast<DWORD>(std::size(buffer));
+  if (!QueryFullProcessImageNameW(process, 0, buffer, &size)) return {};
+  return utf8_from_utf16(std::wstring_view(buffer, size));
+}
+
+bool is_image(DWORD pid, std::string_view exe_path) {
+  const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return false;
+  const std::string image = image_path(process.get());
+  return !image.empty() && same_path(image, exe_path);
+}
+
+bool exited_within(HANDLE process, DWORD ms) { return WaitForSingleObject(process, ms) == WAIT_OBJECT_0; }
+
+// Ends one listed process, if it is still the application.
+void end_process(std::uint32_t pid, std::string_view app_path, bool mutex_released) {
+  const UniqueHandle process(
+      OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return;
+  const std::string image = image_path(process.get());
+  if (image.empty() || !same_path(image, app_path)) return;
+  if (mutex_released && exited_within(process.get(), exit_wait_ms)) return;
+  TerminateProcess(process.get(), 1);
+  exited_within(process.get(), exit_wait_ms);
+}
+
+}  // namespace
+
+RunningList processes_with_image(std::string_view exe_path) {
+  RunningList found;
+  const std::string target_name = lower_file_name(exe_path);
+  if (target_name.empty()) return found;
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return found;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  const DWORD self = GetCurrentProcessId();
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+    std::size_t length = 0;
+    while (length < std::size(entry.szExeFile) && entry.szExeFile[length] != L'\0') ++length;
+    if (to_lower_full(utf8_from_utf16(std::wstring_view(entry.szExeFile, length))) != target_name) continue;
+    if (entry.th32ProcessID == self) continue;
+    if (is_image(entry.th32ProcessID, exe_path)) found.push_back(entry.th32ProcessID);
+  }
+  return found;
+}
+
+bool instance_mutex_exists() {
+  const UniqueHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, utf16_from_utf8(INSTANCE_MUTEX).c_str()));
+  if (mutex) return true;
+  return GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+RunningList find_running_app(std::string_view install_dir) {
+  RunningList list = processes_with_image(join_path(install_dir, APP_EXE));
+  if (list.empty() && instance_mutex_exists()) list.push_back(0);
+  return list;
+}
+
+void signal_quit() {
+  const UniqueHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, utf16_from_utf8(QUIT_EVENT).c_str()));
+  if (event) SetEvent(event.get());
+}
+
+void close_running_app(const RunningList& running, std::string_view app_path) {
+  signal_quit();
+  bool mutex_released = false;
+  for (int check = 0; check < mutex_checks; ++check) {
+    if (!instance_mutex_exists()) {
+      mutex_released = true;
+      break;
+    }
+    Sleep(mutex_check_pause_ms);
+  }
+  for (const std::uint32_t pid : running) {
+    if (pid != 0) end_process(pid, app_path, mutex_released);
+  }
+}
+
+void wait_for_app_exit(std::string_view install_dir) {
+  for (int check = 0; check < silent_checks; ++check) {
+    if (find_running_app(install_dir).empty()) return;
+    Sleep(silent_check_pause_ms);
+  }
+  close_running_app(find_running_app(install_dir), join_path(install_dir, APP_EXE));
+}
+
+void launch_app(std::string_view install_dir) {
+  (void)start_detached(join_path(install_dir, APP_EXE), {}, install_dir);
+}
+
+}  // namespace setup

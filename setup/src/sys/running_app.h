@@ -1,0 +1,46 @@
+// Finding, closing and starting the installed application.
+//
+// The application and the setup program meet only through two named kernel
+// objects: the application holds INSTANCE_MUTEX while it runs and exits when
+// QUIT_EVENT is set. This module only opens them, never creates them.
+//
+// A running list holds process ids in snapshot order; an entry 0 stands for
+// a copy that runs (its mutex exists) but none of whose processes could be
+// identified, for example one started from another folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace setup {
+
+using RunningList = std::vector<std::uint32_t>;
+
+// Ids of all other processes whose image is that file (same_path); the file
+// name is compared first, so only candidates are opened.
+RunningList processes_with_image(std::string_view exe_path);
+// True when INSTANCE_MUTEX exists, also when it exists but may not be opened.
+bool instance_mutex_exists();
+// The running list for install_dir\APP_EXE; non-empty means it runs.
+RunningList find_running_app(std::string_view install_dir);
+// Sets QUIT_EVENT if it exists.
+void signal_quit();
+
+// Asks the application to exit and waits up to 8 s for it to release its
+// mutex. Then, for each listed process that is still the application found
+// at app_path (checked on the very handle used to end it, so a reused
+// process id is never touched): if the mutex went away it gets up to 5 s more
+// to finish exiting by itself (it may still be writing its settings);
+// otherwise, or if it has not ended by then, it is terminated with exit code 1
+// and waited for up to 5 s. Entries 0 are asked to quit but never terminated.
+void close_running_app(const RunningList& running, std::string_view app_path);
+// For the silent modes: gives a running copy about 10 s to exit without being
+// asked, then closes it as above.
+void wait_for_app_exit(std::string_view install_dir);
+// Starts install_dir\APP_EXE with no arguments in install_dir; a failure is
+// ignored.
+void launch_app(std::string_view install_dir);
+
+}  // namespace setup

@@ -1,0 +1,27 @@
+// Shell shortcuts (.lnk), written through the shell-link COM object.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace setup {
+
+// Writes (or overwrites) a shortcut with exactly these properties: target,
+// working folder, description, and the target's first icon. Arguments, hot
+// key and show command keep the shell's defaults. The link's folder must
+// exist. May be called on any thread: COM is set up and torn down around the
+// call. Fails with "<link path>: " and com_error_text of the failing call.
+Status create_shortcut(std::string_view link_path, std::string_view target, std::string_view working_dir,
+                       std::string_view description);
+
+// "<message> (0xXXXXXXXX)", or just "0xXXXXXXXX" when there is no message.
+// The message is the thread's COM error object's description when there is
+// one (restricted details first), else the system's text for the HRESULT.
+// Consumes the thread's COM error object.
+std::string com_error_text(HRESULT hr);
+
+}  // namespace setup
