@@ -7,11 +7,18 @@
 set -u
 root=${VELMORA_WINE_ROOT:?VELMORA_WINE_ROOT is not set}
 prefix=$root/run
+shm_dir=
 if [ -n "${VELMORA_OWN_PREFIX:-}" ]; then
   prefix=$root/own/$VELMORA_OWN_PREFIX
   rm -rf "$prefix"
   mkdir -p "$root/own"
   cp -a "$root/run" "$prefix"
+  # VELMORA_SHM_DRIVE=<letter>: that drive is a folder on another Linux file
+  # system (/dev/shm), so a rename onto it fails as across volumes on Windows.
+  if [ -n "${VELMORA_SHM_DRIVE:-}" ]; then
+    shm_dir=$(mktemp -d "/dev/shm/velmora-$VELMORA_OWN_PREFIX.XXXXXX")
+    ln -sfn "$shm_dir" "$prefix/dosdevices/${VELMORA_SHM_DRIVE,,}:"
+  fi
 fi
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;mshtml=;winemenubuilder.exe=d}"
 [ -f "$root/display" ] && export DISPLAY=$(cat "$root/display")
@@ -21,5 +28,6 @@ rc=$?
 if [ -n "${VELMORA_OWN_PREFIX:-}" ]; then
   wineserver -k 2>/dev/null
   rm -rf "$prefix"
+  [ -n "$shm_dir" ] && rm -rf "$shm_dir"
 fi
 exit $rc

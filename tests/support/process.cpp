@@ -31,30 +31,89 @@ std::wstring environment_block(const std::map<std::string, std::optional<std::st
   return block;
 }
 
-}  // namespace
 
-HANDLE start_process(const Launch& launch, DWORD* pid) {
-  std::wstring line = setup::utf16_from_utf8(setup::build_command_line(launch.exe, launch.args));
+std::wstring command_line(const Launch& launch) {
+  if (!launch.exe.empty()) return setup::utf16_from_utf8(setup::build_command_line(launch.exe, launch.args));
+  std::string line;
+  for (const auto& arg : launch.args) line += (line.empty() ? "" : " ") + setup::quote_argument(arg);
+  return setup::utf16_from_utf8(line);
+}
+
+HANDLE start_with(const Launch& launch, DWORD* pid, HANDLE output) {
+  std::wstring line = command_line(launch);
   std::wstring env = environment_block(launch.env);
   const std::wstring exe = setup::utf16_from_utf8(launch.exe);
   const std::wstring cwd = setup::utf16_from_utf8(launch.working_dir);
   STARTUPINFOW si{};
   si.cb = sizeof(si);
+  if (output) {
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = output;
+    si.hStdError = output;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  }
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, env.data(),
+  if (!CreateProcessW(exe.empty() ? nullptr : exe.c_str(), line.data(), nullptr, nullptr, output != nullptr,
+                      CREATE_UNICODE_ENVIRONMENT, env.data(),
                       cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
     return nullptr;
   }
-  CloseHandle(pi.hThread);
   if (pid) *pid = pi.dwProcessId;
+  // Wine runs a Linux program without a Windows process: no handles come back.
+  if (!pi.hProcess) return INVALID_HANDLE_VALUE;
+  CloseHandle(pi.hThread);
   return pi.hProcess;
+}
+
+}  // namespace
+
+HANDLE start_process(const Launch& launch, DWORD* pid) { return start_with(launch, pid, nullptr); }
+
+Captured run_and_capture(const Launch& launch, DWORD timeout_ms) {
+  Captured captured;
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return captured;
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  HANDLE process = start_with(launch, &captured.result.pid, write_end);
+  CloseHandle(write_end);
+  if (process) {
+    captured.result.started = true;
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0) captured.output.append(buffer, n);
+    if (WaitForSingleObject(process, timeout_ms) != WAIT_OBJECT_0) {
+      captured.result.timed_out = true;
+      TerminateProcess(process, 99);
+    }
+    GetExitCodeProcess(process, &captured.result.exit_code);
+    CloseHandle(process);
+  }
+  CloseHandle(read_end);
+  return captured;
+}
+
+std::optional<std::string> unix_path(std::string_view windows_path) {
+  using Fn = char*(CDECL*)(const wchar_t*);
+  const auto fn = reinterpret_cast<Fn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!fn) return std::nullopt;
+  char* path = fn(setup::utf16_from_utf8(windows_path).c_str());
+  if (!path) return std::nullopt;
+  std::string out(path);
+  HeapFree(GetProcessHeap(), 0, path);
+  return out;
 }
 
 ProcessResult run_and_wait(const Launch& launch, DWORD timeout_ms) {
   ProcessResult result;
   HANDLE process = start_process(launch, &result.pid);
-  if (!process) return result;
+  if (!process) {
+    result.start_error = GetLastError();
+    return result;
+  }
   result.started = true;
+  if (process == INVALID_HANDLE_VALUE) return result;  // runs on, cannot be waited for
   if (WaitForSingleObject(process, timeout_ms) != WAIT_OBJECT_0) {
     result.timed_out = true;
     TerminateProcess(process, 99);

@@ -24,11 +24,27 @@ struct ProcessResult {
   bool timed_out = false;
   DWORD exit_code = 0;
   DWORD pid = 0;
+  DWORD start_error = 0;  // GetLastError when the start failed
 };
 
 // Starts the program and waits for it to end (killing it after the timeout).
+// An empty exe runs args[0] as found by the system: under Wine a Linux
+// program given by its Linux path ("/bin/ln") runs natively, but without a
+// process handle, so it cannot be waited for (exit_code stays 0).
 ProcessResult run_and_wait(const Launch& launch, DWORD timeout_ms = 120000);
-// Starts the program and returns its process handle without waiting.
+// Runs the program with its standard output (and errors) captured.
+struct Captured {
+  ProcessResult result;
+  std::string output;
+};
+Captured run_and_capture(const Launch& launch, DWORD timeout_ms = 120000);
+
+// The Linux path of a Windows path under Wine (wine_get_unix_file_name);
+// nothing elsewhere.
+std::optional<std::string> unix_path(std::string_view windows_path);
+
+// Starts the program and returns its process handle without waiting;
+// INVALID_HANDLE_VALUE for a Linux program under Wine, null on failure.
 HANDLE start_process(const Launch& launch, DWORD* pid = nullptr);
 
 }  // namespace testing_support

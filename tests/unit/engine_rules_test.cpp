@@ -1,0 +1,91 @@
+// The small rules inside the transactions that need no system to check.
+#include <gtest/gtest.h>
+
+#include "install/retry.h"
+#include "install/self_removal.h"
+#include "sys/files.h"
+#include "sys/registry.h"
+
+namespace setup {
+namespace {
+
+TEST(WithRetries, TenAttemptsWithAPauseAfterEachFailure) {
+  int attempts = 0;
+  std::vector<DWORD> pauses;
+  const Status result = with_retries(
+      [&] {
+        ++attempts;
+        return Status::failure("attempt " + std::to_string(attempts));
+      },
+      [&](DWORD ms) { pauses.push_back(ms); });
+  EXPECT_EQ(attempts, 10);
+  EXPECT_EQ(pauses, std::vector<DWORD>(10, 300)) << "the last failure is followed by a pause too";
+  EXPECT_EQ(result.error(), "attempt 10") << "the error of the last attempt is the result";
+}
+
+TEST(WithRetries, FirstSuccessEndsTheLoop) {
+  int attempts = 0;
+  int pauses = 0;
+  const Status result = with_retries(
+      [&] { return ++attempts < 4 ? Status::failure("busy") : Status::success(); }, [&](DWORD) { ++pauses; });
+  EXPECT_TRUE(result.ok());
+  EXPECT_EQ(attempts, 4);
+  EXPECT_EQ(pauses, 3);
+}
+
+TEST(WithExtension, ReplacesTheFileNamesExtension) {
+  EXPECT_EQ(with_extension("C:\\a b\\velmora-dps-meter.exe", "exe.new"), "C:\\a b\\velmora-dps-meter.exe.new");
+  EXPECT_EQ(with_extension("C:\\d\\uninstall.exe", "exe.new"), "C:\\d\\uninstall.exe.new");
+  EXPECT_EQ(with_extension("C:\\d.x\\noext", "exe.new"), "C:\\d.x\\noext.exe.new");
+  EXPECT_EQ(with_extension("C:\\d\\archive.tar.gz", "exe.new"), "C:\\d\\archive.tar.exe.new");
+  EXPECT_EQ(with_extension("C:\\d\\.hidden", "exe.new"), "C:\\d\\.hidden.exe.new");
+}
+
+TEST(TempCopyName, ExactPrefixAndSuffix) {
+  EXPECT_TRUE(is_temp_copy_name("VelmoraDpsMeter-uninstall-1234.exe"));
+  EXPECT_TRUE(is_temp_copy_name("VelmoraDpsMeter-uninstall-.exe"));
+  EXPECT_TRUE(is_temp_copy_name("VelmoraDpsMeter-uninstall-anything at all.exe"));
+  EXPECT_FALSE(is_temp_copy_name("VelmoraDpsMeter-uninstall-1234.EXE"));
+  EXPECT_FALSE(is_temp_copy_name("velmoradpsmeter-uninstall-1234.exe"));
+  EXPECT_FALSE(is_temp_copy_name("VelmoraDpsMeter-uninstall-1234.exe.bak"));
+  EXPECT_FALSE(is_temp_copy_name("VelmoraDpsMeter-uninstall.exe"));  // prefix and suffix would overlap
+  EXPECT_FALSE(is_temp_copy_name("x-VelmoraDpsMeter-uninstall-1.exe"));
+}
+
+TEST(UninstallEntry, ElevenValuesInOrder) {
+  const std::string dir = "C:\\Users\\A B\\AppData\\Local\\Programs\\Velmora DPS Meter";
+  const auto values = uninstall_entry_values(dir, 16060416ull + 15328768ull);
+  std::vector<std::string> names;
+  for (const auto& v : values) names.push_back(v.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"DisplayName", "DisplayVersion", "Publisher", "DisplayIcon",
+                                             "InstallLocation", "UninstallString", "QuietUninstallString",
+                                             "URLInfoAbout", "EstimatedSize", "NoModify", "NoRepair"}));
+  const auto text = [&](int i) { return std::get<std::string>(values[i].data); };
+  const auto number = [&](int i) { return std::get<std::uint32_t>(values[i].data); };
+  EXPECT_EQ(text(0), "Velmora DPS Meter by Orvik");
+  EXPECT_EQ(text(1), "2.9.1");
+  EXPECT_EQ(text(2), "Orvik");
+  EXPECT_EQ(text(3), dir + "\\velmora-dps-meter.exe");
+  EXPECT_EQ(text(4), dir);
+  EXPECT_EQ(text(5), "\"" + dir + "\\uninstall.exe\" /uninstall");
+  EXPECT_EQ(text(6), "\"" + dir + "\\uninstall.exe\" /uninstall /S");
+  EXPECT_NE(text(7).find("/velmora-dps-meter/"), std::string::npos);
+  EXPECT_EQ(text(7).rfind("https://", 0), 0u);
+  EXPECT_EQ(number(8), 30653u);
+  EXPECT_EQ(number(9), 1u);
+  EXPECT_EQ(number(10), 1u);
+}
+
+TEST(UninstallEntry, SizeIsRoundedDownKiBOfTheLow32Bits) {
+  EXPECT_EQ(std::get<std::uint32_t>(uninstall_entry_values("C:\\x", 2047).at(8).data), 1u);
+  EXPECT_EQ(std::get<std::uint32_t>(uninstall_entry_values("C:\\x", (5ull << 42) + 4096).at(8).data), 4u);
+}
+
+TEST(UninstallEntry, InstallFolderWithTrailingSeparatorStaysAsGiven) {
+  const auto values = uninstall_entry_values("D:\\Games\\", 0);
+  EXPECT_EQ(std::get<std::string>(values[4].data), "D:\\Games\\");
+  EXPECT_EQ(std::get<std::string>(values[5].data), "\"D:\\Games\\uninstall.exe\" /uninstall");
+}
+
+}  // namespace
+}  // namespace setup
