@@ -107,6 +107,16 @@ TEST_F(SilentTest, UninstallFromTheSetupFileRemovesTheInstall) {
   EXPECT_EQ(run_setup({"/uninstall", "/S"}), 2u) << "nothing is registered any more";
 }
 
+TEST_F(SilentTest, FailedInstallExitsWithOne) {
+  // A file where the install folder should be: the folder cannot be made.
+  make_folder(join_path(folders.local_app_data, PROGRAMS_SUBDIR));
+  write_bytes(dir, "in the way");
+  EXPECT_EQ(run_setup({"/S"}), 1u);
+  EXPECT_FALSE(uninstall_key_exists());
+  EXPECT_FALSE(exists(start_menu_shortcut_path(folders)));
+  DeleteFileW(utf16_from_utf8(dir).c_str());
+}
+
 TEST_F(SilentTest, WindowModeCannotOpenYet) {
   // Until the window exists, starting without /S reports a window that
   // cannot be opened.
