@@ -15,6 +15,8 @@ packages=(
   wine wine64 xvfb xauth xdotool imagemagick
   # independent readers used by the tests
   liblnk-utils icoutils libimage-exiftool-perl pev osslsigncode openssl
+  # the reproducibility check copies the tree that git knows
+  git
   # artwork and CJK font checks
   librsvg2-bin fonts-noto-cjk
 )

@@ -5,5 +5,13 @@
 #include "entry.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // First of all, DLLs come from System32 only. The setup program is started
+  // from the download folder, where a hostile page can leave a DLL named like
+  // one that Windows or the program loads on demand (the window's opengl32,
+  // dwmapi and the like, or whatever a system DLL pulls in later); the
+  // default search would look in the program's own folder first. The static
+  // imports are all KnownDLLs, which Windows never looks for elsewhere, and
+  // the manifest pins version.dll, which Windows may load before this line.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   return static_cast<int>(setup::run_setup(setup::process_arguments()));
 }
