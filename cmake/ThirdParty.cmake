@@ -16,3 +16,29 @@ target_compile_options(libdeflate_inflate PRIVATE -O2 -w)
 # stb's image decoder: header-only, from libstb-dev.
 add_library(stb_headers INTERFACE)
 target_include_directories(stb_headers SYSTEM INTERFACE /usr/include/stb)
+
+# Dear ImGui with its Win32 and OpenGL 3 backends. opengl32 and dwmapi are
+# not in the system's KnownDLLs list, so nothing may import them statically:
+# the OpenGL 3 backend's own loader opens opengl32 at run time (confined to
+# System32 by the process's DLL search setting), and the Win32 backend's few
+# DWM calls resolve to the program's own definitions of those functions,
+# which load dwmapi from System32 when first used (setup/src/ui/system_dlls.cpp).
+set(imgui_src ${VELMORA_DEPS_DIR}/imgui)
+if(NOT EXISTS ${imgui_src}/imgui.cpp)
+  message(FATAL_ERROR "Dear ImGui source not found in ${imgui_src}; run scripts/install-deps.sh")
+endif()
+add_library(imgui STATIC
+  ${imgui_src}/imgui.cpp
+  ${imgui_src}/imgui_draw.cpp
+  ${imgui_src}/imgui_tables.cpp
+  ${imgui_src}/imgui_widgets.cpp
+  ${imgui_src}/misc/cpp/imgui_stdlib.cpp
+  ${imgui_src}/backends/imgui_impl_win32.cpp
+  ${imgui_src}/backends/imgui_impl_opengl3.cpp)
+target_include_directories(imgui SYSTEM PUBLIC ${imgui_src} ${imgui_src}/backends ${imgui_src}/misc/cpp)
+target_compile_definitions(imgui PUBLIC
+  IMGUI_DISABLE_OBSOLETE_FUNCTIONS
+  IMGUI_DISABLE_DEMO_WINDOWS IMGUI_DISABLE_METRICS_WINDOW
+  IMGUI_IMPL_WIN32_DISABLE_GAMEPAD
+  IMGUI_DISABLE_WIN32_DEFAULT_IME_FUNCTIONS)
+target_compile_options(imgui PRIVATE -O2 -w)

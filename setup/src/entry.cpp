@@ -11,6 +11,7 @@
 #include "sys/folders.h"
 #include "sys/handles.h"
 #include "sys/running_app.h"
+#include "ui/gui.h"
 
 namespace setup {
 
@@ -47,8 +48,9 @@ std::uint32_t run_silent_uninstall() {
   return run_uninstall(*target, false, sink).ok() ? EXIT_OK : EXIT_FAILED;
 }
 
-// The window arrives with the installer window; until then it cannot open.
-std::uint32_t run_window(bool /*uninstall*/) { return EXIT_FAILED; }
+// The window decides between install and update itself; a failed job shown
+// in the window still ends with 0.
+std::uint32_t run_window(bool uninstall) { return start_gui(uninstall).ok() ? EXIT_OK : EXIT_FAILED; }
 
 }  // namespace
 

@@ -1,0 +1,69 @@
+// The window's fonts.
+//
+// How font families map onto Dear ImGui: a family is a merged font chain.
+// For each text size the window uses, the atlas holds one ImFont made of
+// Noto Sans Regular (embedded, used in place), then ImGui's default face
+// merged in, then for Chinese, Korean and Japanese a system CJK face merged
+// last. ImGui takes a glyph from the first face of the chain that has it, so
+// Latin, Cyrillic and Greek come from Noto Sans and CJK characters fall
+// through to the CJK face. Each size is baked at size x DPI scale and drawn at
+// 1 / scale, so layout stays in logical points and glyphs stay sharp. The
+// rasteriser (stb_truetype) applies no hinting.
+//
+// CJK fonts are large, so only the characters the window needs are baked:
+// the language's texts to begin with, and any character that appears later
+// (a typed or pasted folder, a path from the registry) is noted and the atlas
+// rebuilt before the next frame.
+#pragma once
+
+#include <imgui.h>
+
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text.h"
+
+namespace setup {
+
+struct FontCandidate {
+  std::string path;
+  int face_index;
+};
+
+// The CJK files to try for the language, in order: the Windows fonts folder
+// (windir\Fonts, windir defaulting to C:\Windows) with the language's files,
+// then the two Noto CJK collection paths. Empty for the other languages.
+std::vector<FontCandidate> cjk_candidates(Lang lang, std::optional<std::string> windir);
+
+// Text sizes the window draws, in points.
+inline constexpr float FONT_SIZES[] = {12.5f, 13.5f, 14.0f, 14.5f, 15.0f, 15.5f, 20.0f, 24.0f, 26.0f};
+
+struct FontSet {
+  std::vector<std::uint8_t> cjk_bytes;  // kept for the life of the window
+  int cjk_face = 0;
+  std::string cjk_path;  // empty when no CJK face was found
+  float scale = 1.0f;    // DPI scale the atlas was baked for
+  bool needs_rebuild = true;
+  std::map<float, ImFont*> fonts;
+  std::unique_ptr<std::bitset<0x110000>> wanted = std::make_unique<std::bitset<0x110000>>();
+  std::vector<ImWchar> ranges;
+};
+
+// Reads the CJK face for the language (the first readable candidate) and
+// notes the characters of the language's texts.
+FontSet load_font_set(Lang lang);
+// Notes the characters of a text; marks the atlas for a rebuild when one of
+// them is new.
+void note_text(FontSet& fonts, std::string_view utf8);
+// Rebuilds the atlas for the DPI scale: one merged font per size.
+void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale);
+// The font for a size (the nearest baked one).
+ImFont* font_of(const FontSet& fonts, float size);
+
+}  // namespace setup

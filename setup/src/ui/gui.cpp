@@ -1,0 +1,103 @@
+#include "ui/gui.h"
+
+#include <imgui.h>
+#include <imgui_impl_opengl3_loader.h>
+
+#include <commctrl.h>
+
+#include "sys/product.h"
+#include "text.h"
+#include "ui/assets.h"
+#include "ui/folder_picker.h"
+#include "ui/fonts.h"
+#include "ui/images.h"
+#include "ui/screens.h"
+#include "ui/shell.h"
+#include "ui/system_dlls.h"
+#include "ui/theme.h"
+
+namespace setup {
+
+namespace {
+
+// Not in the OpenGL 1.1 header the loader provides.
+constexpr GLint CLAMP_TO_EDGE = 0x812F;
+constexpr GLenum TEXTURE_WRAP_S = 0x2802, TEXTURE_WRAP_T = 0x2803;
+
+// The banner texture "hero": linear filtering both ways, clamped edges, no
+// mipmaps. A picture that does not decode becomes 4 x 4 transparent pixels.
+HeroTexture upload_hero() {
+  RgbaImage image = decode_image(assets::banner_jpeg()).value_or(RgbaImage{4, 4, std::vector<std::uint8_t>(64, 0)});
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_S, CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_T, CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.pixels.data());
+  return HeroTexture{reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)),
+                     ImVec2(static_cast<float>(image.width), static_cast<float>(image.height))};
+}
+
+void remove_native_frame(HWND hwnd) {
+  using SetWindowSubclassFn = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR);
+  if (const auto subclass = system_function<SetWindowSubclassFn>(L"comctl32.dll", "SetWindowSubclass")) {
+    subclass(hwnd, SetupWindowProc, SETUP_SUBCLASS_ID, 0);
+  }
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+struct InstallerWindow final : ShellApp {
+  FontSet fonts;
+  SetupApp app;
+
+  bool prepare_fonts(float scale) override {
+    if (!fonts.needs_rebuild && fonts.scale == scale) return false;
+    build_fonts(fonts, *ImGui::GetIO().Fonts, scale);
+    return true;
+  }
+
+  void frame(const FrameInput& input, WindowRequests& requests) override {
+    draw_frame(app, fonts, input, requests);
+  }
+
+  ~InstallerWindow() override {
+    const auto texture = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(app.hero_texture.id));
+    if (texture) glDeleteTextures(1, &texture);
+  }
+};
+
+// The order of work once the window and its OpenGL context exist.
+std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall_mode, Lang lang) {
+  auto window = std::make_unique<InstallerWindow>();
+  window->fonts = load_font_set(lang);                 // fonts
+  build_fonts(window->fonts, *ImGui::GetIO().Fonts, context.scale);
+  theme::apply_style(ImGui::GetStyle());               // text styles, spacing, dark visuals
+  remove_native_frame(context.hwnd);                   // frame removal
+  ScreenServices services = system_services();         // initial state of the screens
+  const HWND hwnd = context.hwnd;
+  services.pick_folder = [hwnd](std::string_view title, std::optional<std::string> start) {
+    return pick_folder(hwnd, title, start);
+  };
+  services.redraw = context.redraw;
+  window->app = create_setup_app(uninstall_mode, lang, std::move(services));
+  note_text(window->fonts, window->app.install_dir_text);
+  window->app.hero_texture = upload_hero();            // banner picture
+  return window;
+}
+
+}  // namespace
+
+Status start_gui(bool uninstall_mode) {
+  const Lang lang = detect_language();
+  ShellOptions options;
+  options.title = std::string(DISPLAY_NAME) + " \u2014 " +
+                  std::string(message_text(uninstall_mode ? Msg::TitleUninstall : Msg::TitleSetup, lang));
+  options.icon = decode_image(assets::window_icon_png());
+  return run_shell(options, [&](const ShellContext& context) { return create_app(context, uninstall_mode, lang); });
+}
+
+}  // namespace setup

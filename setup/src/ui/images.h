@@ -1,0 +1,24 @@
+// The embedded pictures, decoded to 8-bit RGBA.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace setup {
+
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // rows top-down, 4 bytes per pixel, straight alpha
+};
+
+// PNG or baseline JPEG; nothing when any stage of decoding fails.
+std::optional<RgbaImage> decode_image(std::span<const std::uint8_t> bytes);
+// A window icon from the picture (a 32-bit DIB with alpha); null on failure.
+HICON icon_from_image(const RgbaImage& image);
+
+}  // namespace setup

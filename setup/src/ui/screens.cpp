@@ -1,0 +1,327 @@
+#include "ui/screens.h"
+
+#include <windows.h>
+
+#include <imgui.h>
+
+#include "base/path.h"
+#include "base/unicode.h"
+#include "base/utf.h"
+#include "sys/folders.h"
+#include "sys/product.h"
+
+namespace setup {
+
+namespace {
+
+constexpr std::string_view forbidden = "\"<>|?*:";
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string trimmed(const SetupApp& app) { return std::string(trim_white_space(app.install_dir_text)); }
+
+bool folder_usable(const SetupApp& app) { return app.uninstall_mode || is_valid_install_dir(trimmed(app)); }
+
+std::string_view text(const SetupApp& app, Msg msg) { return message_text(msg, app.lang); }
+
+template <class P>
+bool in(const SetupApp& app) {
+  return std::holds_alternative<P>(app.phase);
+}
+
+// Step 1 of a frame: a finished job ends the progress phase.
+void take_worker_outcome(SetupApp& app) {
+  auto* running = std::get_if<phase::Running>(&app.phase);
+  if (!running) return;
+  std::optional<Status> outcome = take_outcome(*running->state);
+  if (!outcome) return;
+  if (outcome->ok()) {
+    if (!app.uninstall_mode && app.launch_after_install && is_valid_install_dir(trimmed(app))) {
+      app.services.launch_app(trimmed(app));
+      app.launched = true;
+    }
+    app.phase = phase::Finished{};
+  } else {
+    app.phase = phase::Failure{format_message(Msg::Failed, app.lang, outcome->error())};
+  }
+}
+
+// Step 2: while the form is shown, look for a running copy every 1.5 s.
+void watch_running_app(SetupApp& app, const FrameInput& input, WindowRequests& requests) {
+  if (!in<phase::Form>(app)) return;
+  if (input.now - app.last_running_check < RUNNING_CHECK_INTERVAL) return;
+  app.last_running_check = input.now;
+  if (folder_usable(app)) {
+    app.running_pids = app.services.find_running_app(trimmed(app));
+  } else {
+    app.running_pids.clear();
+  }
+  requests.redraw_in(RUNNING_CHECK_INTERVAL);
+}
+
+void form_install_body(SetupApp& app, Ui& ui, std::vector<UiAction>& actions) {
+  if (app.existing) {
+    label(ui, format_message(Msg::HeadingUpdate, app.lang, PAYLOAD_VERSION), text_style::screen_heading());
+  } else {
+    label(ui, text(app, Msg::HeadingInstall), text_style::screen_heading());
+  }
+  space(6);
+  label(ui, text(app, Msg::Intro), text_style::dim());
+  if (app.existing && !app.existing->version.empty()) {
+    space(4);
+    label(ui, format_message(Msg::InstalledVersionNote, app.lang, app.existing->version), text_style::note());
+  }
+  space(22);
+  label(ui, text(app, Msg::InstallFolder), text_style::caption());
+  space(2);
+  const FolderRowResult row =
+      folder_row(ui, text(app, Msg::Browse), app.install_dir_text, is_valid_install_dir(trimmed(app)));
+  if (row.browse_clicked) actions.push_back(UiAction::PickFolder);
+  if (row.edited) app.last_running_check = -std::numeric_limits<double>::infinity();
+  space(16);
+  checkbox(ui, text(app, Msg::DesktopShortcut), &app.desktop_shortcut);
+  space(2);
+  checkbox(ui, text(app, Msg::LaunchAfterInstall), &app.launch_after_install);
+}
+
+void form_uninstall_body(SetupApp& app, Ui& ui) {
+  label(ui, text(app, Msg::UninstallConfirm), text_style::screen_heading());
+  space(10);
+  label(ui, text(app, Msg::UninstallFrom), text_style::dim());
+  label(ui, app.install_dir_text, text_style::plain());
+  space(20);
+  checkbox(ui, text(app, Msg::DeleteUserData), &app.delete_user_data);
+}
+
+void form_body(SetupApp& app, Ui& ui, std::vector<UiAction>& actions) {
+  if (app.uninstall_mode) {
+    form_uninstall_body(app, ui);
+  } else {
+    form_install_body(app, ui, actions);
+  }
+  if (!app.running_pids.empty()) {
+    space(14);
+    if (running_app_box(ui, text(app, Msg::AppRunning), text(app, Msg::CloseProgram))) {
+      actions.push_back(UiAction::CloseRunningApp);
+    }
+  }
+}
+
+void running_body(SetupApp& app, Ui& ui, const phase::Running& running) {
+  float progress = 0;
+  Msg step = Msg::StepCopyingFiles;
+  {
+    const std::lock_guard<std::mutex> guard(running.state->lock);
+    progress = running.state->progress;
+    step = running.state->step;
+  }
+  label(ui, text(app, app.uninstall_mode ? Msg::Uninstalling : Msg::Installing), text_style::screen_heading());
+  space(40);
+  progress_bar(ui, progress);
+  space(10);
+  label(ui, app.uninstall_mode ? std::string_view(app.install_dir_text) : text(app, step), text_style::status());
+}
+
+void finished_body(SetupApp& app, Ui& ui) {
+  status_icon(true);
+  space(14);
+  label(ui, text(app, Msg::Done), text_style::screen_heading());
+  space(6);
+  if (app.uninstall_mode) {
+    label(ui, text(app, Msg::UninstallFinished), text_style::result());
+  } else {
+    label(ui, format_message(Msg::InstallFinished, app.lang, PAYLOAD_VERSION), text_style::result());
+    space(4);
+    label(ui, trimmed(app), text_style::caption());
+  }
+}
+
+void failure_body(SetupApp&, Ui& ui, const phase::Failure& failure) {
+  status_icon(false);
+  space(14);
+  label(ui, failure.text, text_style::result());
+}
+
+// Step 7: the buttons of the phase, and what Enter and Escape do.
+void button_row(SetupApp& app, Ui& ui, bool enter, bool escape, std::vector<UiAction>& actions) {
+  ButtonRow row(ui);
+  const auto primary = [&](Msg label_msg, bool enabled, UiAction action) {
+    if (row.primary(text(app, label_msg), enabled) || (enabled && enter)) actions.push_back(action);
+  };
+  const auto secondary_closes = [&](Msg label_msg) {
+    const bool clicked = row.secondary(text(app, label_msg));
+    if (clicked || escape) actions.push_back(UiAction::CloseWindow);
+  };
+  if (in<phase::Form>(app)) {
+    const Msg label_msg = app.uninstall_mode ? Msg::UninstallButton
+                          : app.existing     ? Msg::UpdateButton
+                                             : Msg::InstallButton;
+    primary(label_msg, folder_usable(app) && app.running_pids.empty(), UiAction::StartWork);
+    secondary_closes(Msg::Cancel);
+  } else if (in<phase::Finished>(app)) {
+    if (!app.uninstall_mode && !app.launched) {
+      primary(Msg::Launch, true, UiAction::LaunchAndClose);
+      secondary_closes(Msg::Done);
+    } else {
+      primary(Msg::Done, true, UiAction::CloseWindow);
+    }
+  } else if (in<phase::Failure>(app)) {
+    primary(Msg::Close, true, UiAction::CloseWindow);
+  }
+}
+
+void start_work(SetupApp& app) {
+  const std::string folder = trimmed(app);
+  if (!app.uninstall_mode && !is_valid_install_dir(folder)) return;
+  app.running_pids = app.services.find_running_app(folder);
+  if (!app.running_pids.empty()) return;
+  auto state = std::make_shared<WorkerState>();
+  state->step = app.uninstall_mode ? Msg::Uninstalling : Msg::StepCopyingFiles;
+  WorkerJob job{folder, app.uninstall_mode, app.delete_user_data, app.desktop_shortcut, state, app.services.redraw};
+  const Status started = app.services.start_worker(std::move(job));
+  if (!started.ok()) {
+    // No thread, no job: say so the way a failed job would.
+    app.phase = phase::Failure{format_message(Msg::Failed, app.lang, started.error())};
+    return;
+  }
+  app.phase = phase::Running{std::move(state)};
+}
+
+void pick_folder(SetupApp& app) {
+  const std::string folder = trimmed(app);
+  const auto chosen = app.services.pick_folder(text(app, Msg::InstallFolder), picker_start_folder(folder));
+  if (!chosen) return;
+  const bool holds_app = app.services.path_exists(join_path(*chosen, APP_EXE));
+  app.install_dir_text = install_dir_for_choice(*chosen, holds_app);
+  app.last_running_check = -std::numeric_limits<double>::infinity();
+}
+
+void carry_out(SetupApp& app, UiAction action, WindowRequests& requests) {
+  switch (action) {
+    case UiAction::StartWork:
+      start_work(app);
+      break;
+    case UiAction::PickFolder:
+      pick_folder(app);
+      break;
+    case UiAction::CloseRunningApp:
+      app.services.close_running_app(app.running_pids, join_path(trimmed(app), APP_EXE));
+      app.running_pids.clear();
+      app.last_running_check = -std::numeric_limits<double>::infinity();
+      requests.redraw_in(0);
+      break;
+    case UiAction::LaunchAndClose:
+      if (folder_usable(app)) app.services.launch_app(trimmed(app));
+      requests.close = true;
+      break;
+    case UiAction::CloseWindow:
+      requests.close = true;
+      break;
+  }
+}
+
+}  // namespace
+
+bool is_valid_install_dir(std::string_view raw) {
+  const std::string_view t = trim_white_space(raw);
+  if (t.size() >= 3 && is_ascii_letter(t[0]) && t[1] == ':' && (t[2] == '\\' || t[2] == '/')) {
+    return t.substr(3).find_first_of(forbidden) == std::string_view::npos;
+  }
+  if (t.size() >= 2 && t[0] == '\\' && t[1] == '\\') {
+    if (t.find_first_of(forbidden) != std::string_view::npos) return false;
+    int parts = 0;
+    std::size_t start = 2;
+    for (std::size_t i = 2; i <= t.size(); ++i) {
+      if (i == t.size() || t[i] == '\\' || t[i] == '/') {
+        if (i > start) ++parts;
+        start = i + 1;
+      }
+    }
+    return parts >= 2;
+  }
+  return false;
+}
+
+std::optional<std::string> picker_start_folder(std::string_view trimmed_text) {
+  std::optional<std::string> candidate;
+  if (!trimmed_text.empty()) candidate = std::string(trimmed_text);
+  while (candidate) {
+    const DWORD a = GetFileAttributesW(utf16_from_utf8(*candidate).c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return candidate;
+    }
+    const auto parent = parent_folder(without_trailing_separators(*candidate));
+    if (!parent || *parent == *candidate) return std::nullopt;
+    candidate = std::string(*parent);
+  }
+  return std::nullopt;
+}
+
+ScreenServices system_services() {
+  ScreenServices s;
+  s.find_running_app = find_running_app;
+  s.close_running_app = close_running_app;
+  s.launch_app = launch_app;
+  s.start_worker = [](WorkerJob job) { return start_worker(std::move(job)); };
+  s.pick_folder = [](std::string_view, std::optional<std::string>) { return std::optional<std::string>(); };
+  s.path_exists = path_exists;
+  return s;
+}
+
+SetupApp create_setup_app(bool uninstall_mode, Lang lang, ScreenServices services) {
+  SetupApp app;
+  app.uninstall_mode = uninstall_mode;
+  app.lang = lang;
+  app.services = std::move(services);
+  const UserFolders folders = user_folders();
+  app.existing = find_existing_install();
+  if (!uninstall_mode) {
+    app.install_dir_text = app.existing ? app.existing->install_dir : default_install_dir(folders);
+  } else if (auto target = uninstall_target()) {
+    app.install_dir_text = std::move(*target);
+  } else {
+    app.phase = phase::Failure{std::string(message_text(Msg::NotInstalled, lang))};
+  }
+  app.desktop_shortcut = app.existing ? desktop_shortcut_exists(folders) : true;
+  return app;
+}
+
+void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRequests& requests) {
+  take_worker_outcome(app);
+  watch_running_app(app, input, requests);
+  if (in<phase::Running>(app) && input.close_requested) requests.refuse_close = true;
+
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(input.window_size);
+  ImGui::Begin("setup", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  Ui ui{fonts, requests, content_column(input.window_size)};
+  std::vector<UiAction> actions;
+
+  paint_background_and_banner(ui, app.hero_texture, input.window_size);
+  ImGui::SetCursorScreenPos(ui.column.min);
+  ImGui::BeginGroup();  // keeps every line at the column's left edge
+  ImGui::PushTextWrapPos(ui.column.max.x);
+  const bool show_close = !in<phase::Running>(app);
+  if (title_strip(ui, text(app, app.uninstall_mode ? Msg::TitleUninstall : Msg::TitleSetup), show_close,
+                  text(app, Msg::Close))) {
+    actions.push_back(UiAction::CloseWindow);
+  }
+  space(8);
+  separator_line(ui);
+  space(26);
+  if (in<phase::Form>(app)) form_body(app, ui, actions);
+  if (const auto* running = std::get_if<phase::Running>(&app.phase)) running_body(app, ui, *running);
+  if (in<phase::Finished>(app)) finished_body(app, ui);
+  if (const auto* failure = std::get_if<phase::Failure>(&app.phase)) failure_body(app, ui, *failure);
+
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+  button_row(app, ui, input.enter_presses > 0, input.escape_presses > 0, actions);
+  ImGui::End();
+
+  for (const UiAction action : actions) carry_out(app, action, requests);
+}
+
+}  // namespace setup

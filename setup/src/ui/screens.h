@@ -1,0 +1,98 @@
+// The installer window's logic: everything the window knows (SetupApp), its
+// four phases, what each screen shows, and what buttons, keys and the folder
+// field do. Immediate mode: each frame rebuilds the whole window from
+// SetupApp; clicks become queued actions carried out after the frame's
+// content is built, in the order their widgets were built.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/result.h"
+#include "sys/existing_install.h"
+#include "sys/running_app.h"
+#include "text.h"
+#include "ui/widgets.h"
+#include "ui/worker.h"
+
+namespace setup {
+
+inline constexpr double RUNNING_CHECK_INTERVAL = 1.5;  // seconds
+
+// The folder text is valid in drive form ("C:\" and more, no " < > | ? * :
+// after the first three characters) or network form ("\\server\share...",
+// none of those characters anywhere). Nothing is looked up on disk.
+bool is_valid_install_dir(std::string_view text);
+
+enum class UiAction : std::uint8_t { StartWork, PickFolder, CloseRunningApp, LaunchAndClose, CloseWindow };
+
+namespace phase {
+struct Form {};
+struct Running {
+  std::shared_ptr<WorkerState> state;
+};
+struct Finished {};
+struct Failure {
+  std::string text;
+};
+}  // namespace phase
+using Phase = std::variant<phase::Form, phase::Running, phase::Finished, phase::Failure>;
+
+// What the screens call outside themselves; the window's tests replace these.
+struct ScreenServices {
+  std::function<RunningList(std::string_view install_dir)> find_running_app;
+  std::function<void(const RunningList&, std::string_view app_path)> close_running_app;
+  std::function<void(std::string_view install_dir)> launch_app;
+  std::function<Status(WorkerJob)> start_worker;
+  // The system's folder picker, modal to the window: title, starting folder;
+  // nothing on Cancel or failure.
+  std::function<std::optional<std::string>(std::string_view title, std::optional<std::string> start)> pick_folder;
+  std::function<bool(std::string_view path)> path_exists;
+  RedrawHandle redraw;
+};
+ScreenServices system_services();
+
+struct SetupApp {
+  HeroTexture hero_texture;
+  std::string install_dir_text;
+  RunningList running_pids;
+  std::optional<ExistingInstall> existing;
+  Phase phase = phase::Form{};
+  double last_running_check = -std::numeric_limits<double>::infinity();
+  bool uninstall_mode = false;
+  bool desktop_shortcut = true;
+  bool launch_after_install = true;
+  bool delete_user_data = false;
+  bool launched = false;
+  Lang lang = Lang::En;
+  ScreenServices services;
+};
+
+// The window state for the mode, from the installation probes.
+SetupApp create_setup_app(bool uninstall_mode, Lang lang, ScreenServices services);
+
+// What the window tells the frame.
+struct FrameInput {
+  double now = 0;              // the input clock, seconds
+  int enter_presses = 0;       // key-press events since the last frame, repeats included
+  int escape_presses = 0;
+  bool close_requested = false;  // the system asked the window to close
+  ImVec2 window_size{860, 520};  // logical points
+};
+
+// Builds one frame inside the current ImGui frame and carries out its actions.
+void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRequests& requests);
+
+// The folder where the picker starts: the first of the text, its parent, and
+// so on, that exists as a directory (a symbolic link does not count).
+std::optional<std::string> picker_start_folder(std::string_view trimmed_text);
+
+}  // namespace setup

@@ -1,0 +1,333 @@
+#include "ui/shell.h"
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_opengl3_loader.h>
+#include <imgui_impl_win32.h>
+
+#include <commctrl.h>
+
+#include <cmath>
+
+#include "base/utf.h"
+#include "ui/system_dlls.h"
+
+extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+namespace setup {
+
+namespace {
+
+constexpr wchar_t window_class[] = L"VelmoraDpsMeterSetup";
+constexpr UINT WM_APP_REDRAW = WM_APP + 1;
+constexpr UINT_PTR REDRAW_TIMER = 1;
+constexpr int SETTLE_FRAMES = 2;
+
+// WGL lives in opengl32.dll, which is not a KnownDLL: taken from System32.
+struct Wgl {
+  using CreateContext = HGLRC(WINAPI*)(HDC);
+  using DeleteContext = BOOL(WINAPI*)(HGLRC);
+  using MakeCurrent = BOOL(WINAPI*)(HDC, HGLRC);
+  CreateContext create = system_function<CreateContext>(L"opengl32.dll", "wglCreateContext");
+  DeleteContext destroy = system_function<DeleteContext>(L"opengl32.dll", "wglDeleteContext");
+  MakeCurrent make_current = system_function<MakeCurrent>(L"opengl32.dll", "wglMakeCurrent");
+  bool ok() const { return create && destroy && make_current; }
+};
+
+using SetWindowSubclassFn = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR);
+using DefSubclassProcFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+
+DefSubclassProcFn def_subclass_proc() {
+  static const auto fn = system_function<DefSubclassProcFn>(L"comctl32.dll", "DefSubclassProc");
+  return fn;
+}
+
+// The state of the one window; lives on the stack of run_shell.
+struct Window {
+  HWND hwnd = nullptr;
+  HDC dc = nullptr;
+  HGLRC gl = nullptr;
+  Wgl wgl;
+  float scale = 1.0f;
+  std::unique_ptr<ShellApp> app;
+  int enter_presses = 0;
+  int escape_presses = 0;
+  bool close_requested = false;
+  bool in_frame = false;
+  bool closing = false;
+};
+
+Window* window_of(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+float dpi_scale_of_monitor(HMONITOR monitor) {
+  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto fn = system_function<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
+  UINT x = 96, y = 96;
+  if (!fn || FAILED(fn(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) || x == 0) return 1.0f;
+  return static_cast<float>(x) / 96.0f;
+}
+
+void render_frame(Window& w);
+
+void schedule_redraw(Window& w, double seconds) {
+  const UINT ms = static_cast<UINT>(std::max(1.0, std::ceil(seconds * 1000.0)));
+  SetTimer(w.hwnd, REDRAW_TIMER, ms, nullptr);
+}
+
+// A system move of the window following the pointer until the button is
+// released. The move loop swallows the button release, so ImGui is told.
+void start_system_move(Window& w) {
+  ReleaseCapture();
+  SendMessageW(w.hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  ImGui::GetIO().MouseDown[0] = false;
+}
+
+void apply_requests(Window& w, const WindowRequests& requests, bool close_was_requested) {
+  if (requests.redraw_after >= 0) schedule_redraw(w, requests.redraw_after);
+  if (requests.start_move && !requests.close) start_system_move(w);
+  if (requests.close || (close_was_requested && !requests.refuse_close)) {
+    w.closing = true;
+    DestroyWindow(w.hwnd);
+  }
+}
+
+void upload_fonts_if_needed(Window& w) {
+  if (w.app->prepare_fonts(w.scale)) {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
+}
+
+void render_frame(Window& w) {
+  if (w.in_frame || w.closing || !w.app) return;  // a modal loop inside a frame (picker, move) may call back
+  w.in_frame = true;
+  upload_fonts_if_needed(w);
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplWin32_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  RECT client;
+  GetClientRect(w.hwnd, &client);
+  const int width_px = client.right - client.left, height_px = client.bottom - client.top;
+  io.DisplaySize = ImVec2(static_cast<float>(width_px) / w.scale, static_cast<float>(height_px) / w.scale);
+  io.DisplayFramebufferScale = ImVec2(w.scale, w.scale);
+  if (io.MousePos.x > -FLT_MAX) io.MousePos = ImVec2(io.MousePos.x / w.scale, io.MousePos.y / w.scale);
+
+  ImGui::NewFrame();
+  FrameInput input;
+  input.now = ImGui::GetTime();
+  input.enter_presses = std::exchange(w.enter_presses, 0);
+  input.escape_presses = std::exchange(w.escape_presses, 0);
+  input.close_requested = std::exchange(w.close_requested, false);
+  input.window_size = io.DisplaySize;
+  WindowRequests requests;
+  w.app->frame(input, requests);
+  ImGui::Render();
+
+  glViewport(0, 0, width_px, height_px);
+  glClearColor(0, 0, 0, 0);  // transparent where nothing is painted
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  SwapBuffers(w.dc);
+  w.in_frame = false;
+  apply_requests(w, requests, input.close_requested);
+}
+
+bool is_discrete_input(UINT msg) {
+  switch (msg) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN: case WM_MBUTTONUP:
+    case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
+    case WM_CHAR: case WM_MOUSEWHEEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  Window* w = window_of(hwnd);
+  if (w && ImGui::GetCurrentContext() && ImGui_ImplWin32_WndProcHandler(hwnd, msg, wparam, lparam)) return 1;
+  switch (msg) {
+    case WM_KEYDOWN:
+      if (w && wparam == VK_RETURN) ++w->enter_presses;
+      if (w && wparam == VK_ESCAPE) ++w->escape_presses;
+      break;
+    case WM_CLOSE:
+      // The screens decide in the next frame whether the window may close.
+      if (w && w->app) {
+        w->close_requested = true;
+        render_frame(*w);
+        return 0;
+      }
+      break;
+    case WM_DPICHANGED:
+      if (w) {
+        w->scale = HIWORD(wparam) / 96.0f;
+        const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        render_frame(*w);
+      }
+      return 0;
+    case WM_TIMER:
+      if (w && wparam == REDRAW_TIMER) {
+        KillTimer(hwnd, REDRAW_TIMER);
+        render_frame(*w);
+      }
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      if (w) render_frame(*w);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;  // no menu on Alt
+      break;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+HWND create_native_window(const ShellOptions& options, Window& w, HICON icon) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = window_proc;
+  wc.hInstance = instance;
+  wc.hIcon = icon;
+  wc.hIconSm = icon;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = window_class;
+  RegisterClassExW(&wc);
+
+  // Centred on the primary monitor, in the primary monitor's scale; clamped
+  // to the monitor when it is smaller than the window.
+  const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  w.scale = dpi_scale_of_monitor(primary);
+  int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+  int width = static_cast<int>(std::lround(options.width * w.scale));
+  int height = static_cast<int>(std::lround(options.height * w.scale));
+  if (GetMonitorInfoW(primary, &info)) {
+    const int mw = info.rcMonitor.right - info.rcMonitor.left, mh = info.rcMonitor.bottom - info.rcMonitor.top;
+    if (mw > 0 && mh > 0) {
+      width = std::min(width, mw);
+      height = std::min(height, mh);
+      x = info.rcMonitor.left + (mw - width) / 2;
+      y = info.rcMonitor.top + (mh - height) / 2;
+    }
+  }
+  // A popup window: no caption, no border, no maximize box, not resizable;
+  // the system menu and minimize box keep the taskbar's commands working.
+  return CreateWindowExW(WS_EX_APPWINDOW, window_class, utf16_from_utf8(options.title).c_str(),
+                         WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, x, y, width, height, nullptr, nullptr, instance,
+                         nullptr);
+}
+
+bool create_gl_context(Window& w) {
+  if (!w.wgl.ok()) return false;
+  w.dc = GetDC(w.hwnd);
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.nSize = sizeof pfd;
+  pfd.nVersion = 1;
+  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = 32;
+  pfd.cAlphaBits = 8;
+  pfd.iLayerType = PFD_MAIN_PLANE;
+  const int format = ChoosePixelFormat(w.dc, &pfd);
+  if (format == 0 || !SetPixelFormat(w.dc, format, &pfd)) return false;
+  w.gl = w.wgl.create(w.dc);
+  return w.gl && w.wgl.make_current(w.dc, w.gl);
+}
+
+void run_loop(Window& w) {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    do {
+      if (msg.message == WM_QUIT) return;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      // ImGui samples the button state once per frame: a press and release
+      // that arrive together would otherwise cancel out, so discrete input
+      // gets a frame of its own.
+      if (is_discrete_input(msg.message) && msg.hwnd == w.hwnd) render_frame(w);
+    } while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    // Whatever woke the loop (input, a redraw request, a timer), ImGui shows
+    // the effect of input one frame later: draw and settle.
+    for (int i = 0; i < SETTLE_FRAMES && !w.closing; ++i) render_frame(w);
+  }
+}
+
+}  // namespace
+
+LRESULT CALLBACK SetupWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  const auto next = def_subclass_proc();
+  if (msg == WM_NCCALCSIZE && wparam != 0) return 0;
+  const LRESULT answer = next ? next(hwnd, msg, wparam, lparam) : DefWindowProcW(hwnd, msg, wparam, lparam);
+  if (msg == WM_NCHITTEST) {
+    switch (answer) {
+      case HTSYSMENU: case HTMINBUTTON: case HTMAXBUTTON: case HTCLOSE: case HTHELP:
+        return HTCLIENT;
+      default:
+        break;
+    }
+  }
+  return answer;
+}
+
+Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
+  Window w;
+  HICON icon = options.icon ? icon_from_image(*options.icon) : nullptr;
+  w.hwnd = create_native_window(options, w, icon);
+  if (!w.hwnd) return Status::failure("the window cannot be created");
+  SetWindowLongPtrW(w.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w));
+  if (!create_gl_context(w)) {
+    DestroyWindow(w.hwnd);
+    return Status::failure("the OpenGL context cannot be created");
+  }
+  // An alpha channel the system composes where it can (blur-behind with an
+  // empty region makes the desktop show through transparent pixels).
+  ImGui_ImplWin32_EnableAlphaCompositing(w.hwnd);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of the window is stored between runs
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  ImGui_ImplWin32_Init(w.hwnd);
+  ImGui_ImplOpenGL3_Init("#version 130");
+
+  const HWND hwnd = w.hwnd;
+  ShellContext context{w.hwnd, w.scale, [hwnd] { PostMessageW(hwnd, WM_APP_REDRAW, 0, 0); }};
+  w.app = create(context);
+
+  ShowWindow(w.hwnd, SW_SHOWNORMAL);
+  UpdateWindow(w.hwnd);
+  render_frame(w);
+  run_loop(w);
+
+  w.app.reset();
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplWin32_Shutdown();
+  ImGui::DestroyContext();
+  w.wgl.make_current(nullptr, nullptr);
+  if (w.gl) w.wgl.destroy(w.gl);
+  if (icon) DestroyIcon(icon);
+  UnregisterClassW(window_class, GetModuleHandleW(nullptr));
+  return Status::success();
+}
+
+}  // namespace setup

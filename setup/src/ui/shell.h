@@ -1,0 +1,58 @@
+// The native window around the toolkit: a Win32 window without a frame,
+// an OpenGL context (WGL), Dear ImGui's Win32 and OpenGL 3 backends, and a
+// message loop that sleeps until input, a timer or a redraw request arrives.
+//
+// Sizes are logical points: the shell hands ImGui a display of 860 x 520
+// points with the monitor's DPI scale as its framebuffer scale, converts the
+// pointer into points, and asks the application to rebake its fonts when the
+// scale changes (WM_DPICHANGED). Code above the shell does no DPI arithmetic.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/result.h"
+#include "ui/images.h"
+#include "ui/screens.h"
+
+namespace setup {
+
+// The application object the shell calls; one per window.
+struct ShellApp {
+  virtual ~ShellApp() = default;
+  // Called between frames with the DPI scale; returns whether the fonts had
+  // to be rebuilt (the shell then uploads the new atlas).
+  virtual bool prepare_fonts(float scale) = 0;
+  virtual void frame(const FrameInput& input, WindowRequests& requests) = 0;
+};
+
+struct ShellContext {
+  HWND hwnd = nullptr;
+  float scale = 1.0f;
+  RedrawHandle redraw;
+};
+
+struct ShellOptions {
+  std::string title;
+  float width = 860, height = 520;  // logical points
+  std::optional<RgbaImage> icon;
+};
+
+using CreateShellApp = std::function<std::unique_ptr<ShellApp>(const ShellContext&)>;
+
+// Opens the window, calls create once the window and its OpenGL context
+// exist, then runs until the window has closed. Fails when the window or the
+// OpenGL context cannot be made.
+Status run_shell(const ShellOptions& options, const CreateShellApp& create);
+
+// The subclass procedure that removes the native frame: WM_NCCALCSIZE with
+// wParam set answers 0 (the client area is the whole window), and hit tests
+// that land on caption buttons become HTCLIENT.
+LRESULT CALLBACK SetupWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR data);
+inline constexpr UINT_PTR SETUP_SUBCLASS_ID = 0xA10F;
+
+}  // namespace setup

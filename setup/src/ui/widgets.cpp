@@ -1,0 +1,366 @@
+#define IMGUI_DEFINE_MATH_OPERATORS
+#include "ui/widgets.h"
+
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "sys/product.h"
+#include "ui/theme.h"
+
+namespace setup {
+
+namespace text_style {
+TextStyle strip_title() { return {15.5f, theme::TextColor}; }
+TextStyle screen_heading() { return {26.0f, theme::TextColor}; }
+TextStyle result() { return {15.5f, theme::TextColor}; }
+TextStyle plain() { return {14.5f, theme::TextColor}; }
+TextStyle dim() { return {14.5f, theme::MutedText}; }
+TextStyle note() { return {14.5f, theme::Accent}; }
+TextStyle caption() { return {13.5f, theme::MutedText}; }
+TextStyle status() { return {14.0f, theme::MutedText}; }
+TextStyle warning() { return {14.0f, theme::Warning}; }
+}  // namespace text_style
+
+namespace {
+
+constexpr float BANNER_WIDTH = 298;  // inside the 1-point border
+constexpr float COLUMN_GAP = 24;
+constexpr float BUTTON_HEIGHT = 34;
+constexpr float BUTTON_RADIUS = 6;
+constexpr float STRIP_HEIGHT = 24;
+constexpr float CLOSE_SIZE = 22;
+constexpr float FIELD_HEIGHT = 32;
+
+struct FontScope {
+  FontScope(Ui& ui, float size) { ImGui::PushFont(font_of(ui.fonts, size)); }
+  ~FontScope() { ImGui::PopFont(); }
+};
+
+ImVec2 text_size(Ui& ui, std::string_view text, float size, float wrap = -1.0f) {
+  note_text(ui.fonts, text);
+  const FontScope font(ui, size);
+  return ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrap);
+}
+
+void draw_text(Ui& ui, ImVec2 at, std::string_view text, TextStyle style, float wrap_width = 0.0f) {
+  note_text(ui.fonts, text);
+  ImFont* font = font_of(ui.fonts, style.size);
+  ImGui::GetWindowDrawList()->AddText(font, font->FontSize * font->Scale, at, style.color, text.data(),
+                                      text.data() + text.size(), wrap_width);
+}
+
+// A drag on the item that is active now starts a window move, once per press.
+void move_on_drag(Ui& ui, ImGuiID id) {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID requested = id + 1;
+  if (!ImGui::IsItemActive()) {
+    storage->SetBool(requested, false);
+    return;
+  }
+  if (ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !storage->GetBool(requested)) {
+    storage->SetBool(requested, true);
+    ui.requests.start_move = true;
+  }
+}
+
+// The colour with its alpha multiplied (a disabled widget is drawn fainter).
+ImU32 faded(ImU32 color, float alpha) {
+  const auto a = static_cast<unsigned>(((color >> IM_COL32_A_SHIFT) & 0xFF) * alpha + 0.5f);
+  return (color & ~IM_COL32_A_MASK) | (std::min(a, 255u) << IM_COL32_A_SHIFT);
+}
+
+struct ButtonLook {
+  float text_size;
+  ImU32 fill;
+  ImU32 text_color;
+  float min_width;
+};
+
+ImVec2 button_size(Ui& ui, std::string_view text, const ButtonLook& look) {
+  const ImVec2 t = text_size(ui, text, look.text_size);
+  return ImVec2(std::max(look.min_width, t.x + 2 * theme::BUTTON_PADDING_X),
+                std::max(BUTTON_HEIGHT, t.y + 2 * theme::BUTTON_PADDING_Y));
+}
+
+// A button at `at`, of its own size; returns whether it was clicked.
+bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look, bool enabled) {
+  const ImVec2 size = button_size(ui, text, look);
+  const ImGuiID id = ImGui::GetID(text.data(), text.data() + text.size());
+  const ImRect box(at, ImVec2(at.x + size.x, at.y + size.y));
+  ImGui::ItemSize(size);
+  if (!ImGui::ItemAdd(box, id)) return false;
+  if (!enabled) ImGui::BeginDisabled();
+  bool hovered = false, held = false;
+  const bool pressed = ImGui::ButtonBehavior(box, id, &hovered, &held);
+  // Hovered and pressed buttons grow by one point and show a brighter outline.
+  const float grow = (hovered || held) && enabled ? 1.0f : 0.0f;
+  const ImRect drawn(box.Min - ImVec2(grow, grow), box.Max + ImVec2(grow, grow));
+  const float alpha = ImGui::GetStyle().Alpha;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(drawn.Min, drawn.Max, faded(look.fill, alpha), BUTTON_RADIUS);
+  dl->AddRect(drawn.Min, drawn.Max, faded(hovered && enabled ? theme::OutlineHovered : theme::OutlineIdle, alpha),
+              BUTTON_RADIUS, 0, 1.0f);
+  ImGui::RenderNavHighlight(box, id);
+  const ImVec2 t = text_size(ui, text, look.text_size);
+  draw_text(ui, ImVec2(std::round(box.Min.x + (size.x - t.x) / 2), std::round(box.Min.y + (size.y - t.y) / 2)), text,
+            {look.text_size, faded(look.text_color, alpha)});
+  if (!enabled) ImGui::EndDisabled();
+  return pressed && enabled;
+}
+
+const ButtonLook primary_look{15.0f, theme::Accent, theme::OnAccent, 130};
+const ButtonLook secondary_look{14.5f, theme::QuietFill, theme::TextColor, 100};
+
+}  // namespace
+
+Column content_column(ImVec2 window) {
+  return Column{ImVec2(1 + BANNER_WIDTH + COLUMN_GAP, 14), ImVec2(window.x - 22, window.y - 20)};
+}
+
+void space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points); }
+
+void label(Ui& ui, std::string_view text, TextStyle style) {
+  const float wrap = ui.column.max.x - ImGui::GetCursorScreenPos().x;
+  const ImVec2 size = text_size(ui, text, style.size, wrap);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  draw_text(ui, at, text, style, wrap);
+  ImGui::ItemSize(size);
+}
+
+bool primary_button(Ui& ui, std::string_view text, bool enabled) {
+  return button_at(ui, ImGui::GetCursorScreenPos(), text, primary_look, enabled);
+}
+
+bool secondary_button(Ui& ui, std::string_view text) {
+  return button_at(ui, ImGui::GetCursorScreenPos(), text, secondary_look, true);
+}
+
+bool checkbox(Ui& ui, std::string_view text, bool* value) {
+  const TextStyle style = text_style::plain();
+  const ImVec2 t = text_size(ui, text, style.size);
+  const float height = std::max({theme::INTERACT_HEIGHT, theme::CHECKBOX_SIZE, t.y});
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImRect whole(at, ImVec2(at.x + theme::CHECKBOX_SIZE + theme::ITEM_SPACING_X + t.x, at.y + height));
+  const ImGuiID id = ImGui::GetID(text.data(), text.data() + text.size());
+  ImGui::ItemSize(whole.GetSize());
+  if (!ImGui::ItemAdd(whole, id)) return false;
+  bool hovered = false, held = false;
+  const bool pressed = ImGui::ButtonBehavior(whole, id, &hovered, &held);
+  if (pressed) *value = !*value;
+  const ImVec2 box_min(at.x, std::round(at.y + (height - theme::CHECKBOX_SIZE) / 2));
+  const ImVec2 box_max(box_min.x + theme::CHECKBOX_SIZE, box_min.y + theme::CHECKBOX_SIZE);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(box_min, box_max, ImGui::GetColorU32(hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg), 2);
+  dl->AddRect(box_min, box_max, hovered ? theme::OutlineHovered : theme::OutlineIdle, 2, 0, 1.0f);
+  if (*value) {
+    const float pad = (theme::CHECKBOX_SIZE - theme::CHECKBOX_MARK) / 2;
+    ImGui::RenderCheckMark(dl, ImVec2(box_min.x + pad, box_min.y + pad), hovered ? theme::white(255) : theme::TextColor,
+                           theme::CHECKBOX_MARK);
+  }
+  ImGui::RenderNavHighlight(whole, id);
+  draw_text(ui, ImVec2(box_max.x + theme::ITEM_SPACING_X, std::round(at.y + (height - t.y) / 2)), text, style);
+  return pressed;
+}
+
+void separator_line(Ui& ui) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(ui.column.max.x, at.y + 1), theme::Separator);
+  ImGui::ItemSize(ImVec2(ui.column.width(), 1));
+}
+
+void progress_bar(Ui& ui, float fraction) {
+  constexpr float height = 10, radius = 5;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float width = ui.column.max.x - at.x;
+  const float filled = std::max(2 * radius, width * std::clamp(fraction, 0.0f, 1.0f));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(at, ImVec2(at.x + width, at.y + height), theme::DeepBg, radius);
+  dl->AddRectFilled(at, ImVec2(at.x + filled, at.y + height), theme::Accent, radius);
+  ImGui::ItemSize(ImVec2(width, height));
+}
+
+void status_icon(bool success) {
+  constexpr float size = 46, stroke = 3.2f;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 c(at.x + size / 2, at.y + size / 2);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddCircleFilled(c, size / 2, success ? theme::Accent : theme::Warning, 48);
+  if (success) {
+    const ImVec2 points[] = {c + ImVec2(-9, 0.5f), c + ImVec2(-2.5f, 7), c + ImVec2(10, -6.5f)};
+    dl->AddPolyline(points, 3, theme::OnAccent, 0, stroke);
+  } else {
+    dl->AddLine(c + ImVec2(0, -10), c + ImVec2(0, 4), theme::OnAccent, stroke);
+    dl->AddCircleFilled(c + ImVec2(0, 10), 2, theme::OnAccent, 12);
+  }
+  ImGui::ItemSize(ImVec2(size, size));
+}
+
+FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& folder, bool valid) {
+  FolderRowResult result;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 button = button_size(ui, browse_text, secondary_look);
+  const float row_height = std::max(FIELD_HEIGHT, button.y);
+  const float row_width = ui.column.max.x - at.x;
+
+  // Right to left: the button at the right end, the field in what is left.
+  ImGui::SetCursorScreenPos(ImVec2(at.x + row_width - button.x, at.y + (row_height - button.y) / 2));
+  result.browse_clicked = button_at(ui, ImGui::GetCursorScreenPos(), browse_text, secondary_look, true);
+
+  const float field_width = row_width - button.x - theme::ITEM_SPACING_X - 2;
+  ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + (row_height - FIELD_HEIGHT) / 2));
+  note_text(ui.fonts, folder);
+  ImGui::PushFont(font_of(ui.fonts, 14.0f));
+  const float text_height = ImGui::GetFontSize();
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(9, std::max(6.0f, (FIELD_HEIGHT - text_height) / 2)));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, theme::DeepBg);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, theme::DeepBg);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, theme::DeepBg);
+  ImGui::PushStyleColor(ImGuiCol_Text, valid ? theme::TextColor : theme::Warning);
+  ImGui::SetNextItemWidth(field_width);
+  result.edited = ImGui::InputText("##install-folder", &folder);
+  ImGui::PopStyleColor(4);
+  ImGui::PopStyleVar();
+  ImGui::PopFont();
+
+  ImGui::SetCursorScreenPos(at);
+  ImGui::ItemSize(ImVec2(row_width, row_height));
+  return result;
+}
+
+bool running_app_box(Ui& ui, std::string_view message, std::string_view button_text) {
+  constexpr float margin_x = 12, margin_y = 8, radius = 8;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float box_width = ui.column.max.x - at.x;
+  const float row_width = box_width - 2 * margin_x;
+  const float b = text_size(ui, button_text, 14.5f).x + 24;
+  const float message_width = row_width - std::max(b, 100.0f) - 12;
+  const TextStyle style = text_style::warning();
+  const ImVec2 message_size = text_size(ui, message, style.size, message_width);
+  const ImVec2 button = button_size(ui, button_text, secondary_look);
+  const float row_height = std::max({theme::INTERACT_HEIGHT, message_size.y, button.y});
+  const ImVec2 box_max(at.x + box_width, at.y + row_height + 2 * margin_y);
+
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(at, box_max, theme::WarningTint, radius);
+  dl->AddRect(at, box_max, theme::WarningBorder, radius, 0, 1.0f);
+  const float row_top = at.y + margin_y;
+  draw_text(ui, ImVec2(at.x + margin_x, std::round(row_top + (row_height - message_size.y) / 2)), message, style,
+            message_width);
+  const float button_x = at.x + margin_x + message_width + 4 + theme::ITEM_SPACING_X;
+  const bool clicked = button_at(ui, ImVec2(button_x, std::round(row_top + (row_height - button.y) / 2)), button_text,
+                                 secondary_look, true);
+  ImGui::SetCursorScreenPos(at);
+  ImGui::ItemSize(ImVec2(box_width, box_max.y - at.y));
+  return clicked;
+}
+
+bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_view close_tooltip) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float width = ui.column.width();
+  const float drag_width = show_close ? width - CLOSE_SIZE - theme::ITEM_SPACING_X : width;
+  ImGui::InvisibleButton("title-strip", ImVec2(drag_width, STRIP_HEIGHT));
+  move_on_drag(ui, ImGui::GetItemID());
+  const TextStyle style = text_style::strip_title();
+  const ImVec2 t = text_size(ui, title, style.size);
+  draw_text(ui, ImVec2(at.x, std::round(at.y + (STRIP_HEIGHT - t.y) / 2)), title, style);
+  bool clicked = false;
+  if (show_close) {
+    ImGui::SetCursorScreenPos(ImVec2(at.x + width - CLOSE_SIZE, at.y + (STRIP_HEIGHT - CLOSE_SIZE) / 2));
+    clicked = close_button(ui, close_tooltip);
+  }
+  ImGui::SetCursorScreenPos(at);
+  ImGui::ItemSize(ImVec2(width, STRIP_HEIGHT));
+  return clicked;
+}
+
+ButtonRow::ButtonRow(Ui& ui) : ui_(ui), right_(ui.column.max.x) {}
+
+bool ButtonRow::primary(std::string_view text, bool enabled) {
+  const ImVec2 size = button_size(ui_, text, primary_look);
+  right_ -= size.x;
+  const bool clicked =
+      button_at(ui_, ImVec2(right_, ui_.column.max.y - BUTTON_HEIGHT + (BUTTON_HEIGHT - size.y) / 2), text,
+                primary_look, enabled);
+  right_ -= theme::ITEM_SPACING_X;
+  return clicked;
+}
+
+bool ButtonRow::secondary(std::string_view text) {
+  const ImVec2 size = button_size(ui_, text, secondary_look);
+  right_ -= size.x;
+  const bool clicked = button_at(
+      ui_, ImVec2(right_, ui_.column.max.y - BUTTON_HEIGHT + (BUTTON_HEIGHT - size.y) / 2), text, secondary_look, true);
+  right_ -= theme::ITEM_SPACING_X;
+  return clicked;
+}
+
+void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  // Window panel: R shrunk by 0.5, rounded 10, a 1-point white outline inside.
+  dl->AddRectFilled(ImVec2(0.5f, 0.5f), ImVec2(window.x - 0.5f, window.y - 0.5f), theme::WindowBg, 10);
+  dl->AddRect(ImVec2(1.0f, 1.0f), ImVec2(window.x - 1.0f, window.y - 1.0f), theme::white(30), 10, 0, 1.0f);
+
+  const ImVec2 b_min(1, 1), b_max(1 + BANNER_WIDTH, window.y - 1);
+  const float bw = b_max.x - b_min.x, bh = b_max.y - b_min.y;
+  if (hero.id && hero.size.x > 0 && hero.size.y > 0) {
+    // Scaled to cover the banner, centred horizontally, anchored at its top.
+    const float s = std::max(bw / hero.size.x, bh / hero.size.y);
+    const float fx = bw / (s * hero.size.x), fy = bh / (s * hero.size.y);
+    dl->AddImageRounded(hero.id, b_min, b_max, ImVec2((1 - fx) / 2, 0), ImVec2((1 + fx) / 2, std::min(fy, 1.0f)),
+                        IM_COL32_WHITE, 10, ImDrawFlags_RoundCornersLeft);
+  }
+  // Right-edge fade into the panel colour, then the shade under the texts.
+  dl->AddRectFilledMultiColor(ImVec2(b_max.x - 70, b_min.y), b_max, theme::WindowBg & 0x00FFFFFF, theme::WindowBg,
+                              theme::WindowBg, theme::WindowBg & 0x00FFFFFF);
+  dl->AddRectFilledMultiColor(ImVec2(b_min.x, b_max.y - 140), ImVec2(b_max.x, b_max.y - 10), theme::black(0),
+                              theme::black(0), theme::black(210), theme::black(210));
+  dl->AddRectFilled(ImVec2(b_min.x, b_max.y - 10), b_max, theme::black(210), 10, ImDrawFlags_RoundCornersBottomLeft);
+
+  // Texts, each anchored at its bottom-left corner.
+  const auto bottom_left = [&](std::string_view text, float size, ImU32 color, float x, float baseline_y) {
+    const ImVec2 t = text_size(ui, text, size);
+    draw_text(ui, ImVec2(x, baseline_y - t.y), text, {size, color});
+    return t.x;
+  };
+  const float name_width = bottom_left(PRODUCT_NAME, 24, theme::white(255), b_min.x + 18, b_max.y - 38);
+  bottom_left("by Orvik", 14, theme::SubtitleGray, b_min.x + 18 + name_width + 6, b_max.y - 41);
+  std::string version = "v";
+  version += PAYLOAD_VERSION;
+  bottom_left(version, 12.5f, theme::MutedText, b_min.x + 18, b_max.y - 16);
+
+  ImGui::SetCursorScreenPos(b_min);
+  ImGui::InvisibleButton("hero-drag", ImVec2(bw, bh));
+  move_on_drag(ui, ImGui::GetItemID());
+}
+
+bool close_button(Ui& ui, std::string_view tooltip) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const bool clicked = ImGui::InvisibleButton("close", ImVec2(CLOSE_SIZE, CLOSE_SIZE));
+  const bool hovered = ImGui::IsItemHovered();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (hovered) dl->AddRectFilled(at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE), theme::white(28), 4);
+  const ImVec2 c = at + ImVec2(CLOSE_SIZE / 2, CLOSE_SIZE / 2);
+  const ImU32 color = hovered ? theme::TextColor : theme::MutedText;
+  dl->AddLine(c + ImVec2(-4.5f, -4.5f), c + ImVec2(4.5f, 4.5f), color, 1.9f);
+  dl->AddLine(c + ImVec2(-4.5f, 4.5f), c + ImVec2(4.5f, -4.5f), color, 1.9f);
+  ImGui::RenderNavHighlight(ImRect(at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE)), ImGui::GetItemID());
+  if (hovered) {
+    // The standard tooltip, after the pointer has rested a moment.
+    constexpr float delay = 0.5f;
+    if (GImGui->HoveredIdTimer >= delay) {
+      const FontScope font(ui, 14.0f);
+      note_text(ui.fonts, tooltip);
+      ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
+    } else {
+      ui.requests.redraw_in(delay - GImGui->HoveredIdTimer + 0.02);
+    }
+  }
+  return clicked;
+}
+
+void move_window_on_drag(Ui& ui) { move_on_drag(ui, ImGui::GetItemID()); }
+
+}  // namespace setup

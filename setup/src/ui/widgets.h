@@ -1,0 +1,108 @@
+// The program's own widgets and painters, drawn with Dear ImGui.
+//
+// Every widget places itself at the current cursor of the content column and
+// advances it by its height plus the style's item spacing (6 points); all
+// sizes are logical points. Interaction ids are ImGui ids made from a fixed
+// text ("hero-drag", "title-strip", "close", ...), so hover, press and drag
+// state survive from frame to frame in ImGui's own memory and nowhere else.
+#pragma once
+
+#include <imgui.h>
+
+#include <string>
+#include <string_view>
+
+#include "ui/fonts.h"
+
+namespace setup {
+
+// What a frame asks of the window; the native shell acts on it after the
+// frame (or the headless tests read it).
+struct WindowRequests {
+  bool close = false;         // close the window after this frame
+  bool refuse_close = false;  // refuse the close request that came with this frame
+  double redraw_after = -1;   // seconds from now; negative for none
+  bool start_move = false;    // start a system move of the window now
+
+  void redraw_in(double seconds) {
+    if (redraw_after < 0 || seconds < redraw_after) redraw_after = seconds;
+  }
+};
+
+struct TextStyle {
+  float size;
+  ImU32 color;
+};
+
+namespace text_style {
+TextStyle strip_title();
+TextStyle screen_heading();
+TextStyle result();
+TextStyle plain();
+TextStyle dim();
+TextStyle note();
+TextStyle caption();
+TextStyle status();
+TextStyle warning();
+}  // namespace text_style
+
+// The content column: right of the banner, (323, 14) to (838, 500) in the
+// 860 x 520 window.
+struct Column {
+  ImVec2 min, max;
+  float width() const { return max.x - min.x; }
+};
+Column content_column(ImVec2 window_size);
+
+struct Ui {
+  FontSet& fonts;
+  WindowRequests& requests;
+  Column column;
+};
+
+void space(float points);
+void label(Ui& ui, std::string_view text, TextStyle style);
+bool primary_button(Ui& ui, std::string_view text, bool enabled);
+bool secondary_button(Ui& ui, std::string_view text);
+bool checkbox(Ui& ui, std::string_view text, bool* value);
+void separator_line(Ui& ui);
+void progress_bar(Ui& ui, float fraction);
+void status_icon(bool success);
+
+struct FolderRowResult {
+  bool browse_clicked = false;
+  bool edited = false;
+};
+FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& folder, bool valid);
+bool running_app_box(Ui& ui, std::string_view message, std::string_view button_text);
+
+// The title strip: the title and, when shown, the close button at its right
+// end. Dragging the strip moves the window. Returns whether the close button
+// was clicked.
+bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_view close_tooltip);
+
+// Buttons laid out right to left over the bottom 34 points of the column.
+struct ButtonRow {
+  explicit ButtonRow(Ui& ui);
+  bool primary(std::string_view text, bool enabled);
+  bool secondary(std::string_view text);
+
+ private:
+  Ui& ui_;
+  float right_;
+};
+
+// The rounded window panel, the banner picture with its fades, the product
+// name, maker and version over it, and the banner's drag area.
+struct HeroTexture {
+  ImTextureID id = nullptr;
+  ImVec2 size{0, 0};  // pixels
+};
+void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window_size);
+// The close button (22 x 22) at the current cursor; returns whether clicked.
+bool close_button(Ui& ui, std::string_view tooltip);
+
+// Starts a window move when a drag starts on the last item.
+void move_window_on_drag(Ui& ui);
+
+}  // namespace setup
