@@ -296,7 +296,7 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   ImGui::Begin("setup", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
-  Ui ui{fonts, requests, content_column(input.window_size)};
+  Ui ui{fonts, requests, content_column(input.window_size), &app.services.observe_item};
   std::vector<UiAction> actions;
 
   paint_background_and_banner(ui, app.hero_texture, input.window_size);

@@ -57,6 +57,7 @@ struct ScreenServices {
   std::function<std::optional<std::string>(std::string_view title, std::optional<std::string> start)> pick_folder;
   std::function<bool(std::string_view path)> path_exists;
   RedrawHandle redraw;
+  ItemObserver observe_item;  // for the window's tests
 };
 ScreenServices system_services();
 

@@ -34,6 +34,14 @@ constexpr float STRIP_HEIGHT = 24;
 constexpr float CLOSE_SIZE = 22;
 constexpr float FIELD_HEIGHT = 32;
 
+void observe(Ui& ui, std::string_view label, ImVec2 min, ImVec2 max) {
+  if (ui.observer && *ui.observer) (*ui.observer)(label, min, max);
+}
+
+void observe_last_item(Ui& ui, std::string_view label) {
+  observe(ui, label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
 struct FontScope {
   FontScope(Ui& ui, float size) { ImGui::PushFont(font_of(ui.fonts, size)); }
   ~FontScope() { ImGui::PopFont(); }
@@ -68,7 +76,7 @@ void move_on_drag(Ui& ui, ImGuiID id) {
 
 // The colour with its alpha multiplied (a disabled widget is drawn fainter).
 ImU32 faded(ImU32 color, float alpha) {
-  const auto a = static_cast<unsigned>(((color >> IM_COL32_A_SHIFT) & 0xFF) * alpha + 0.5f);
+  const auto a = static_cast<unsigned>(static_cast<float>((color >> IM_COL32_A_SHIFT) & 0xFF) * alpha + 0.5f);
   return (color & ~IM_COL32_A_MASK) | (std::min(a, 255u) << IM_COL32_A_SHIFT);
 }
 
@@ -91,6 +99,7 @@ bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look,
   const ImGuiID id = ImGui::GetID(text.data(), text.data() + text.size());
   const ImRect box(at, ImVec2(at.x + size.x, at.y + size.y));
   ImGui::ItemSize(size);
+  observe(ui, text, box.Min, box.Max);
   if (!ImGui::ItemAdd(box, id)) return false;
   if (!enabled) ImGui::BeginDisabled();
   bool hovered = false, held = false;
@@ -146,6 +155,7 @@ bool checkbox(Ui& ui, std::string_view text, bool* value) {
   const ImRect whole(at, ImVec2(at.x + theme::CHECKBOX_SIZE + theme::ITEM_SPACING_X + t.x, at.y + height));
   const ImGuiID id = ImGui::GetID(text.data(), text.data() + text.size());
   ImGui::ItemSize(whole.GetSize());
+  observe(ui, text, whole.Min, whole.Max);
   if (!ImGui::ItemAdd(whole, id)) return false;
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(whole, id, &hovered, &held);
@@ -221,6 +231,7 @@ FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& fo
   ImGui::PushStyleColor(ImGuiCol_Text, valid ? theme::TextColor : theme::Warning);
   ImGui::SetNextItemWidth(field_width);
   result.edited = ImGui::InputText("##install-folder", &folder);
+  observe_last_item(ui, "install-folder");
   ImGui::PopStyleColor(4);
   ImGui::PopStyleVar();
   ImGui::PopFont();
@@ -262,6 +273,7 @@ bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_vi
   const float width = ui.column.width();
   const float drag_width = show_close ? width - CLOSE_SIZE - theme::ITEM_SPACING_X : width;
   ImGui::InvisibleButton("title-strip", ImVec2(drag_width, STRIP_HEIGHT));
+  observe_last_item(ui, "title-strip");
   move_on_drag(ui, ImGui::GetItemID());
   const TextStyle style = text_style::strip_title();
   const ImVec2 t = text_size(ui, title, style.size);
@@ -333,12 +345,14 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
 
   ImGui::SetCursorScreenPos(b_min);
   ImGui::InvisibleButton("hero-drag", ImVec2(bw, bh));
+  observe_last_item(ui, "hero-drag");
   move_on_drag(ui, ImGui::GetItemID());
 }
 
 bool close_button(Ui& ui, std::string_view tooltip) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const bool clicked = ImGui::InvisibleButton("close", ImVec2(CLOSE_SIZE, CLOSE_SIZE));
+  observe_last_item(ui, "close");
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (hovered) dl->AddRectFilled(at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE), theme::white(28), 4);

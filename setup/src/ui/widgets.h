@@ -9,6 +9,7 @@
 
 #include <imgui.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,10 +55,15 @@ struct Column {
 };
 Column content_column(ImVec2 window_size);
 
+// Told the label and rectangle of every interactive element as it is built;
+// the window's tests find what to click with it. Empty in the program.
+using ItemObserver = std::function<void(std::string_view label, ImVec2 min, ImVec2 max)>;
+
 struct Ui {
   FontSet& fonts;
   WindowRequests& requests;
   Column column;
+  const ItemObserver* observer = nullptr;
 };
 
 void space(float points);

@@ -1,0 +1,458 @@
+// The installer window's logic, driven frame by frame on a headless ImGui
+// context with synthetic input: the same frame function the window runs,
+// with the system services replaced by recorders.
+#include "ui/screens.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <map>
+
+#include "base/path.h"
+#include "base/utf.h"
+#include "support/fixtures.h"
+#include "sys/product.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+
+namespace setup {
+namespace {
+
+using namespace testing_support;
+
+struct Rect {
+  ImVec2 min, max;
+  ImVec2 centre() const { return ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2); }
+};
+
+class ScreensTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    remove_product();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(860, 520);
+    theme::apply_style(ImGui::GetStyle());
+  }
+  void TearDown() override {
+    ImGui::DestroyContext();
+    remove_product();
+  }
+
+  // The window state as the window creates it, with recording services.
+  void open(bool uninstall_mode, Lang lang = Lang::En) {
+    fonts = load_font_set(lang);
+    ScreenServices s;
+    s.find_running_app = [this](std::string_view dir) {
+      log.push_back("find " + std::string(dir));
+      return running;
+    };
+    s.close_running_app = [this](const RunningList& list, std::string_view app_path) {
+      log.push_back("close " + std::to_string(list.size()) + " " + std::string(app_path));
+      running.clear();
+    };
+    s.launch_app = [this](std::string_view dir) { log.push_back("launch " + std::string(dir)); };
+    s.start_worker = [this](WorkerJob job) {
+      log.push_back("start " + job.install_dir);
+      if (!worker_starts) return Status::failure("Resource temporarily unavailable");
+      jobs.push_back(std::move(job));
+      return Status::success();
+    };
+    s.pick_folder = [this](std::string_view title, std::optional<std::string> start) {
+      log.push_back("pick " + std::string(title) + " from " + start.value_or("(none)"));
+      return picked;
+    };
+    s.path_exists = [this](std::string_view path) { return std::string(path) == existing_path; };
+    s.redraw = [] {};
+    s.observe_item = [this](std::string_view label, ImVec2 min, ImVec2 max) { items[std::string(label)] = {min, max}; };
+    app = create_setup_app(uninstall_mode, lang, std::move(s));
+  }
+
+  // One frame at the given time, with the mouse where it is.
+  WindowRequests frame(FrameInput input = {}) {
+    if (fonts.needs_rebuild) {
+      build_fonts(fonts, *ImGui::GetIO().Fonts, 1.0f);
+      unsigned char* pixels = nullptr;
+      int w = 0, h = 0;
+      ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60.0f;
+    now += 0.02;
+    input.now = input.now > 0 ? input.now : now;
+    items.clear();
+    ImGui::NewFrame();
+    WindowRequests requests;
+    draw_frame(app, fonts, input, requests);
+    ImGui::Render();
+    return requests;
+  }
+
+  WindowRequests key(bool enter, bool escape = false) {
+    FrameInput input;
+    input.enter_presses = enter ? 1 : 0;
+    input.escape_presses = escape ? 1 : 0;
+    return frame(input);
+  }
+
+  // Moves the pointer onto the item, presses and releases; returns the
+  // requests of the release frame.
+  WindowRequests click(const std::string& label) {
+    frame();
+    EXPECT_TRUE(items.count(label)) << "no item " << label;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = items[label].centre();
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    return frame();
+  }
+
+  bool shown(const std::string& label) {
+    frame();
+    return items.count(label) > 0;
+  }
+
+  void finish_job(Status outcome) {
+    ASSERT_FALSE(jobs.empty());
+    const std::lock_guard<std::mutex> guard(jobs.back().state->lock);
+    jobs.back().state->outcome = std::move(outcome);
+  }
+
+  FontSet fonts;
+  SetupApp app;
+  std::map<std::string, Rect> items;
+  std::vector<std::string> log;
+  std::vector<WorkerJob> jobs;
+  RunningList running;
+  std::optional<std::string> picked;
+  std::string existing_path;
+  bool worker_starts = true;
+  double now = 10.0;
+  const std::string default_dir = default_install_dir(user_folders());
+};
+
+TEST_F(ScreensTest, FreshInstallStartsOnTheFormWithTheDefaults) {
+  open(false);
+  EXPECT_TRUE(std::holds_alternative<phase::Form>(app.phase));
+  EXPECT_EQ(app.install_dir_text, default_dir);
+  EXPECT_TRUE(app.desktop_shortcut);
+  EXPECT_TRUE(app.launch_after_install);
+  EXPECT_FALSE(app.delete_user_data);
+  EXPECT_FALSE(app.existing);
+  frame();
+  EXPECT_TRUE(items.count("Install"));
+  EXPECT_TRUE(items.count("Cancel"));
+  EXPECT_TRUE(items.count("close"));
+  EXPECT_FALSE(items.count("Close the program"));
+}
+
+TEST_F(ScreensTest, UpdateOffersTheInstalledFolderAndKeepsTheShortcutChoice) {
+  const std::string dir = join_path(user_folders().local_app_data, "Meter Here");
+  make_folder(dir);
+  write_bytes(join_path(dir, APP_EXE), "MZ");
+  set_uninstall_string("InstallLocation", utf16_from_utf8(dir));
+  set_uninstall_string("DisplayVersion", L"2.8.0");
+  open(false);
+  EXPECT_EQ(app.install_dir_text, dir);
+  EXPECT_FALSE(app.desktop_shortcut) << "no desktop shortcut now, so none after the update";
+  frame();
+  EXPECT_TRUE(items.count("Update"));
+  EXPECT_FALSE(items.count("Install"));
+}
+
+TEST_F(ScreensTest, UninstallWithoutATargetShowsNotInstalledAndEnterCloses) {
+  open(true);
+  const auto* failure = std::get_if<phase::Failure>(&app.phase);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text, "Velmora DPS Meter is not installed on this computer.");
+  EXPECT_TRUE(app.install_dir_text.empty());
+  EXPECT_FALSE(key(false, true).close) << "Escape does nothing on the failure screen";
+  EXPECT_TRUE(key(true).close);
+}
+
+TEST_F(ScreensTest, InstallRunsTheJobWithTheTrimmedFolderAndLaunchesOnce) {
+  open(false);
+  app.install_dir_text = "  C:\\Games\\Velmora DPS Meter \u3000";
+  frame();
+  EXPECT_TRUE(click("Install").close == false);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].install_dir, "C:\\Games\\Velmora DPS Meter");
+  EXPECT_FALSE(jobs[0].uninstall);
+  EXPECT_TRUE(jobs[0].desktop_shortcut);
+  EXPECT_EQ(jobs[0].state->step, Msg::StepCopyingFiles);
+  EXPECT_TRUE(std::holds_alternative<phase::Running>(app.phase));
+  EXPECT_EQ(app.install_dir_text, "  C:\\Games\\Velmora DPS Meter \u3000") << "the field keeps what was typed";
+
+  frame();
+  EXPECT_FALSE(items.count("close")) << "no close button while the job runs";
+  FrameInput close;
+  close.close_requested = true;
+  EXPECT_TRUE(frame(close).refuse_close);
+  EXPECT_FALSE(key(false, true).close) << "Escape is ignored while running";
+
+  finish_job(Status::success());
+  frame();
+  EXPECT_TRUE(std::holds_alternative<phase::Finished>(app.phase));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "launch C:\\Games\\Velmora DPS Meter"), 1);
+  EXPECT_TRUE(app.launched);
+  frame();
+  EXPECT_TRUE(items.count("Done"));
+  EXPECT_FALSE(items.count("Launch")) << "launched already: only Done";
+  EXPECT_FALSE(key(false, true).close) << "Escape does nothing without a Launch button";
+  FrameInput close_again;
+  close_again.close_requested = true;
+  EXPECT_FALSE(frame(close_again).refuse_close) << "the window may close again";
+  EXPECT_TRUE(key(true).close);
+}
+
+TEST_F(ScreensTest, WithoutAutomaticLaunchFinishedOffersLaunchAndDone) {
+  open(false);
+  app.launch_after_install = false;
+  key(true);  // Enter presses the enabled primary button
+  ASSERT_EQ(jobs.size(), 1u);
+  finish_job(Status::success());
+  frame();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("launch", 0) == 0; }), 0);
+  EXPECT_TRUE(shown("Launch"));
+  EXPECT_TRUE(shown("Done"));
+  EXPECT_GT(items["Launch"].min.x, items["Done"].max.x) << "the primary button is the rightmost";
+  EXPECT_FLOAT_EQ(items["Launch"].max.x, 838.0f);
+  const WindowRequests r = click("Launch");
+  EXPECT_TRUE(r.close);
+  EXPECT_EQ(log.back(), "launch " + default_dir);
+}
+
+TEST_F(ScreensTest, EscapeClosesTheFinishedScreenThatHasALaunchButton) {
+  open(false);
+  app.launch_after_install = false;
+  key(true);
+  finish_job(Status::success());
+  frame();
+  EXPECT_TRUE(key(false, true).close);
+}
+
+TEST_F(ScreensTest, FailedJobShowsTheErrorInsideTheFailedMessage) {
+  open(false);
+  key(true);
+  finish_job(Status::failure("C:\\x\\velmora-dps-meter.exe: Access denied. (os error 5)"));
+  frame();
+  const auto* failure = std::get_if<phase::Failure>(&app.phase);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text, "Something went wrong: C:\\x\\velmora-dps-meter.exe: Access denied. (os error 5)");
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("launch", 0) == 0; }), 0);
+  EXPECT_TRUE(shown("Close"));
+  EXPECT_FALSE(key(false, true).close);
+  EXPECT_TRUE(key(true).close);
+}
+
+TEST_F(ScreensTest, WorkerThatCannotStartShowsTheFailureScreen) {
+  worker_starts = false;
+  open(false);
+  key(true);
+  const auto* failure = std::get_if<phase::Failure>(&app.phase);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text, "Something went wrong: Resource temporarily unavailable");
+}
+
+TEST_F(ScreensTest, InvalidFolderDisablesTheButtonAndStopsTheWatch) {
+  open(false);
+  running = {4242};
+  frame();
+  EXPECT_TRUE(shown("Close the program"));
+  app.install_dir_text = "Games\\Meter";
+  app.last_running_check = -std::numeric_limits<double>::infinity();
+  const std::size_t checks = std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("find", 0) == 0; });
+  frame();
+  EXPECT_FALSE(shown("Close the program")) << "no running check for an invalid folder";
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("find", 0) == 0; }),
+            static_cast<std::ptrdiff_t>(checks));
+  key(true);
+  click("Install");
+  EXPECT_TRUE(jobs.empty()) << "disabled: neither Enter nor a click starts the job";
+}
+
+TEST_F(ScreensTest, RunningApplicationBlocksTheInstallUntilClosed) {
+  running = {4242, 0};
+  open(false);
+  frame();
+  EXPECT_TRUE(shown("Close the program"));
+  key(true);
+  EXPECT_TRUE(jobs.empty());
+  click("Close the program");
+  EXPECT_NE(std::find(log.begin(), log.end(), "close 2 " + join_path(default_dir, APP_EXE)), log.end());
+  EXPECT_TRUE(std::isinf(app.last_running_check) || app.last_running_check > 0);
+  const auto finds_before = std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("find", 0) == 0; });
+  frame();
+  EXPECT_GT(std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("find", 0) == 0; }), finds_before)
+      << "checked again at once";
+  key(true);
+  EXPECT_EQ(jobs.size(), 1u);
+}
+
+TEST_F(ScreensTest, StartWorkLooksAgainAndFindsAJustStartedCopy) {
+  open(false);
+  frame();
+  running = {77};  // started after the last watch check
+  key(true);
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_TRUE(std::holds_alternative<phase::Form>(app.phase));
+  EXPECT_TRUE(shown("Close the program"));
+}
+
+TEST_F(ScreensTest, WatchChecksEveryOneAndAHalfSecondsOfInputTime) {
+  open(false);
+  const auto finds = [&] { return std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("find", 0) == 0; }); };
+  FrameInput at;
+  at.now = 100.0;
+  EXPECT_DOUBLE_EQ(frame(at).redraw_after, RUNNING_CHECK_INTERVAL) << "the first frame checks and asks to be woken";
+  EXPECT_EQ(finds(), 1);
+  at.now = 101.4;
+  frame(at);
+  EXPECT_EQ(finds(), 1);
+  at.now = 101.5;
+  frame(at);
+  EXPECT_EQ(finds(), 2);
+}
+
+TEST_F(ScreensTest, EditingTheFolderForcesACheck) {
+  open(false);
+  FrameInput at;
+  at.now = 50.0;
+  frame(at);
+  click("install-folder");
+  ImGui::GetIO().AddInputCharacter('x');
+  at.now = 50.1;
+  frame(at);
+  EXPECT_NE(app.install_dir_text, default_dir);
+  EXPECT_NE(app.install_dir_text.find('x'), std::string::npos) << "typed into the field";
+  EXPECT_TRUE(std::isinf(app.last_running_check));
+}
+
+TEST_F(ScreensTest, PickFolderStartsInTheNearestExistingFolderAndAppendsTheProductName) {
+  open(false);
+  const std::string local = user_folders().local_app_data;
+  app.install_dir_text = " " + join_path(local, "Not\\Yet\\There") + " ";
+  picked = "D:\\Games";
+  click("Browse\u2026");
+  EXPECT_EQ(log.back(), "pick Install folder from " + local);
+  EXPECT_EQ(app.install_dir_text, "D:\\Games\\Velmora DPS Meter");
+
+  picked = "E:\\Meter";
+  existing_path = "E:\\Meter\\velmora-dps-meter.exe";
+  click("Browse\u2026");
+  EXPECT_EQ(app.install_dir_text, "E:\\Meter") << "a folder holding the application is used as it is";
+
+  picked.reset();
+  click("Browse\u2026");
+  EXPECT_EQ(app.install_dir_text, "E:\\Meter") << "Cancel changes nothing";
+}
+
+TEST_F(ScreensTest, ActionsRunInTheOrderTheirWidgetsWereBuilt) {
+  open(false);
+  running = {9};
+  frame();
+  frame();
+  // Press the Browse button and Enter in the same frame: the folder row comes
+  // before the button row. (The primary button is disabled while the
+  // application runs, so close the program on another frame first.)
+  running.clear();
+  app.running_pids.clear();
+  picked = "D:\\Picked";
+  frame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = items["Browse\u2026"].centre();
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  FrameInput enter;
+  enter.enter_presses = 1;
+  frame(enter);
+  const auto pick = std::find_if(log.begin(), log.end(), [](auto& l) { return l.rfind("pick", 0) == 0; });
+  const auto start = std::find_if(log.begin(), log.end(), [](auto& l) { return l.rfind("start", 0) == 0; });
+  ASSERT_NE(pick, log.end());
+  ASSERT_NE(start, log.end());
+  EXPECT_LT(pick, start);
+  EXPECT_EQ(*start, "start D:\\Picked\\Velmora DPS Meter") << "the job takes the folder just picked";
+}
+
+TEST_F(ScreensTest, CloseButtonAndCancelClose) {
+  open(false);
+  EXPECT_TRUE(click("close").close);
+  EXPECT_TRUE(click("Cancel").close);
+  EXPECT_TRUE(key(false, true).close) << "Escape on the form";
+}
+
+TEST_F(ScreensTest, DragOnBannerOrTitleStripStartsAMoveOnceAndAClickDoesNot) {
+  open(false);
+  for (const char* area : {"hero-drag", "title-strip"}) {
+    SCOPED_TRACE(area);
+    frame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = items[area].centre();
+    frame();
+    io.MouseDown[0] = true;
+    EXPECT_FALSE(frame().start_move) << "pressed, not moved";
+    io.MousePos.x += 20;
+    EXPECT_TRUE(frame().start_move) << "the drag starts";
+    io.MousePos.x += 20;
+    EXPECT_FALSE(frame().start_move) << "requested only once";
+    io.MouseDown[0] = false;
+    frame();
+    EXPECT_FALSE(click(area).start_move) << "a click without movement";
+  }
+}
+
+TEST_F(ScreensTest, UninstallConfirmationPassesTheUserDataChoice) {
+  const std::string dir = join_path(user_folders().local_app_data, "Uninstall Me");
+  set_uninstall_string("InstallLocation", utf16_from_utf8(dir));
+  open(true);
+  EXPECT_EQ(app.install_dir_text, dir);
+  click("Also delete settings and fight history");
+  EXPECT_TRUE(app.delete_user_data);
+  click("Uninstall");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].uninstall);
+  EXPECT_TRUE(jobs[0].delete_user_data);
+  EXPECT_EQ(jobs[0].state->step, Msg::Uninstalling);
+  finish_job(Status::success());
+  frame();
+  EXPECT_TRUE(std::holds_alternative<phase::Finished>(app.phase));
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("launch", 0) == 0; }), 0)
+      << "nothing is launched after an uninstall";
+  EXPECT_TRUE(shown("Done"));
+  EXPECT_FALSE(items.count("Launch"));
+}
+
+struct DirCase {
+  const char* text;
+  bool valid;
+};
+
+class ValidInstallDirTest : public testing::TestWithParam<DirCase> {};
+
+TEST_P(ValidInstallDirTest, Judges) { EXPECT_EQ(is_valid_install_dir(GetParam().text), GetParam().valid) << GetParam().text; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValidInstallDirTest,
+    testing::Values(DirCase{"C:\\", true}, DirCase{"d:/", true}, DirCase{"  C:\\Games\\Meter  ", true},
+                    DirCase{"Games\\Meter", false}, DirCase{"C:", false}, DirCase{"\\\\server", false},
+                    DirCase{"C:\\a:b", false}, DirCase{"\\\\server\\share", true}, DirCase{"\\\\server\\share:x", false},
+                    DirCase{"\\\\server/share\\dir", true}, DirCase{"\\\\server\\\\", false}, DirCase{"", false},
+                    DirCase{"\\Games", false}, DirCase{"1:\\x", false}, DirCase{"C:\\a*b", false},
+                    DirCase{"C:\\what?", false}, DirCase{"C:\\\"q\"", false}, DirCase{"C:\\<x>", false},
+                    DirCase{"C:\\a|b", false}, DirCase{"C:\\\u0418\u0433\u0440\u044B", true}, DirCase{"   ", false}));
+
+TEST(PickerStart, NearestExistingFolder) {
+  const std::string temp = temp_folder();
+  EXPECT_EQ(picker_start_folder(join_path(temp, "a\\b\\c")), std::string(without_trailing_separators(temp)));
+  EXPECT_EQ(picker_start_folder("C:\\"), "C:\\");
+  EXPECT_EQ(picker_start_folder(""), std::nullopt);
+  EXPECT_EQ(picker_start_folder("Q:\\nothing\\here"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace setup
