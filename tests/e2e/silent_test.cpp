@@ -117,12 +117,34 @@ TEST_F(SilentTest, FailedInstallExitsWithOne) {
   DeleteFileW(utf16_from_utf8(dir).c_str());
 }
 
-TEST_F(SilentTest, WindowModeCannotOpenYet) {
-  // Until the window exists, starting without /S reports a window that
-  // cannot be opened.
-  EXPECT_EQ(run_setup({}), 1u);
-  EXPECT_EQ(run_setup({"/run"}), 1u);
-  EXPECT_EQ(run_setup({"--silent"}), 1u);
+// Without /S the window opens (here on the harness's X display); closing it
+// ends the process with 0 whatever happened inside.
+TEST_F(SilentTest, WithoutSilentTheWindowOpensAndClosingItExitsZero) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/run"}, {"--silent"}, {"silent"}}) {
+    DWORD pid = 0;
+    HANDLE process = start_process(Launch{setup_exe(), args}, &pid);
+    ASSERT_TRUE(process);
+    HWND window = nullptr;
+    for (int i = 0; i < 200 && !window; ++i, Sleep(50)) {
+      for (HWND w = FindWindowW(L"VelmoraDpsMeterSetup", nullptr); w;
+           w = FindWindowExW(nullptr, w, L"VelmoraDpsMeterSetup", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid) window = w;
+      }
+    }
+    ASSERT_TRUE(window) << "no window for " << args.size() << " arguments";
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    EXPECT_EQ(utf8_from_utf16(title), "Velmora DPS Meter by Orvik \u2014 Setup");
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(process, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(process);
+  }
+  EXPECT_FALSE(uninstall_key_exists()) << "nothing was installed";
 }
 
 }  // namespace
