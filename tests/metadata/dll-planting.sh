@@ -4,7 +4,7 @@
 # loads. This check plants a marker DLL (plant_marker.c) there under every
 # such name, starts the program from that folder in modes that change
 # nothing on the machine, and fails when a marker appears or Wine reports
-# loading a native DLL from the folder.
+# loading a native DLL from the folder, or when a run leaves a file there.
 #
 # Wine prefers its builtin DLLs, which would hide a fault, so every planted
 # name that is not a KnownDLL gets native-first ("n,b"): Wine then searches
@@ -153,7 +153,9 @@ done
 echo "planted, native first: ${planted[*]}"
 echo "planted, KnownDLLs: $(for d in $names; do is_known "$d" && printf '%s ' "$d"; done)"
 
-# 4. Run every mode with the planted DLLs.
+# 4. Run every mode with the planted DLLs. A run also leaves nothing else in
+# the download folder.
+before=$(cd "$plant" && find . | sort)
 for mode in "${modes[@]}"; do
   IFS='|' read -r name expected _ <<<"$mode"
   log=$(mktemp)
@@ -169,6 +171,9 @@ for mode in "${modes[@]}"; do
   done < <(grep -F ': native' "$log" | grep -F 'Loaded L"C:\\Downloads\\' | grep -v -F 'VelmoraDpsMeter-Setup.exe"' |
            sed -E 's/.*Loaded L"([^"]*)".*/\1/; s/\\\\/\\/g' || true)
   rm -f "$log"
+  while read -r extra; do
+    [ -n "$extra" ] && fail "$name: left ${extra#./} in the download folder"
+  done < <(comm -13 <(echo "$before") <(cd "$plant" && find . | sort))
 done
 
 finish
