@@ -64,6 +64,8 @@ struct InstallerWindow final : ShellApp {
     draw_frame(app, fonts, input, requests);
   }
 
+  bool needs_another_frame() const override { return fonts.needs_rebuild; }
+
   ~InstallerWindow() override {
     const auto texture = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(app.hero_texture.id));
     if (texture) glDeleteTextures(1, &texture);

@@ -252,9 +252,19 @@ bool create_gl_context(Window& w) {
   return w.gl && w.wgl.make_current(w.dc, w.gl);
 }
 
+// Messages after which the window is drawn again. Others (the system's caret
+// timer, for one) wake the loop but change nothing on screen.
+bool changes_the_window(const MSG& msg) {
+  if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) return true;
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) return true;
+  return msg.message == WM_APP_REDRAW || msg.message == WM_MOUSELEAVE || msg.message == WM_PAINT ||
+         (msg.message == WM_TIMER && msg.wParam == REDRAW_TIMER);
+}
+
 void run_loop(Window& w) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    bool redraw = false, input = false;
     do {
       if (msg.message == WM_QUIT) return;
       TranslateMessage(&msg);
@@ -263,10 +273,17 @@ void run_loop(Window& w) {
       // that arrive together would otherwise cancel out, so discrete input
       // gets a frame of its own.
       if (is_discrete_input(msg.message) && msg.hwnd == w.hwnd) render_frame(w);
+      redraw = redraw || changes_the_window(msg);
+      input = input || (msg.message >= WM_MOUSEFIRST && msg.message <= WM_KEYLAST) || msg.message == WM_MOUSELEAVE;
     } while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
-    // Whatever woke the loop (input, a redraw request, a timer), ImGui shows
-    // the effect of input one frame later: draw and settle.
-    for (int i = 0; i < SETTLE_FRAMES && !w.closing; ++i) render_frame(w);
+    // ImGui shows the effect of input one frame later: after input, draw and
+    // settle; after a timer or a redraw request one frame is enough, unless
+    // it met a character the fonts did not have yet.
+    int frames = input ? SETTLE_FRAMES : redraw ? 1 : 0;
+    for (int i = 0; i < frames && !w.closing; ++i) {
+      render_frame(w);
+      if (i + 1 == frames && w.app && w.app->needs_another_frame()) ++frames;
+    }
   }
 }
 

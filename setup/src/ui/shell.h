@@ -28,6 +28,9 @@ struct ShellApp {
   // to be rebuilt (the shell then uploads the new atlas).
   virtual bool prepare_fonts(float scale) = 0;
   virtual void frame(const FrameInput& input, WindowRequests& requests) = 0;
+  // True when the last frame drew something it could not draw right yet
+  // (a character new to the fonts).
+  virtual bool needs_another_frame() const = 0;
 };
 
 struct ShellContext {
