@@ -379,6 +379,26 @@ TEST_F(ScreensTest, ActionsRunInTheOrderTheirWidgetsWereBuilt) {
   EXPECT_EQ(*start, "start D:\\Picked\\Velmora DPS Meter") << "the job takes the folder just picked";
 }
 
+// Enter starts the job and a click on Cancel asks to close in the same frame:
+// the close request reaches the next frame, which refuses it.
+TEST_F(ScreensTest, CloseAskedInTheFrameThatStartsTheJobIsRefused) {
+  open(false);
+  frame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = items["Cancel"].centre();
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  FrameInput enter;
+  enter.enter_presses = 1;
+  EXPECT_TRUE(frame(enter).close);
+  ASSERT_TRUE(std::holds_alternative<phase::Running>(app.phase));
+  FrameInput close;
+  close.close_requested = true;
+  EXPECT_TRUE(frame(close).refuse_close);
+}
+
 TEST_F(ScreensTest, CloseButtonAndCancelClose) {
   open(false);
   EXPECT_TRUE(click("close").close);

@@ -82,13 +82,20 @@ void start_system_move(Window& w) {
   ImGui::GetIO().MouseDown[0] = false;
 }
 
+// A close the screens ask for goes the way of every other close request: the
+// next frame may still refuse it (a job that has just started must finish).
 void apply_requests(Window& w, const WindowRequests& requests, bool close_was_requested) {
   if (requests.redraw_after >= 0) schedule_redraw(w, requests.redraw_after);
-  if (requests.start_move && !requests.close) start_system_move(w);
-  if (requests.close || (close_was_requested && !requests.refuse_close)) {
+  if (close_was_requested && !requests.refuse_close) {
     w.closing = true;
     DestroyWindow(w.hwnd);
+    return;
   }
+  if (requests.close) {
+    PostMessageW(w.hwnd, WM_CLOSE, 0, 0);
+    return;
+  }
+  if (requests.start_move) start_system_move(w);
 }
 
 void upload_fonts_if_needed(Window& w) {

@@ -20,7 +20,7 @@ namespace setup {
 // What a frame asks of the window; the native shell acts on it after the
 // frame (or the headless tests read it).
 struct WindowRequests {
-  bool close = false;         // close the window after this frame
+  bool close = false;         // ask the window to close (a close request the next frame may refuse)
   bool refuse_close = false;  // refuse the close request that came with this frame
   double redraw_after = -1;   // seconds from now; negative for none
   bool start_move = false;    // start a system move of the window now
