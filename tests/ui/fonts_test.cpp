@@ -13,6 +13,16 @@ namespace {
 
 using namespace testing_support;
 
+// The faces of a merged font, in the order a glyph is looked for.
+std::vector<std::string> chain(const ImFont* font) {
+  std::vector<std::string> names;
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  for (const ImFontConfig& config : atlas.ConfigData) {
+    if (config.DstFont == font) names.push_back(config.Name);
+  }
+  return names;
+}
+
 std::vector<std::string> paths(const std::vector<FontCandidate>& candidates) {
   std::vector<std::string> out;
   for (const auto& c : candidates) out.push_back(c.path + " #" + std::to_string(c.face_index));
@@ -90,6 +100,8 @@ TEST_F(FontSetTest, CollectionFallbackBakesWhatTheTextsNeedAndGrows) {
   body = font_of(fonts, 14.5f);
   EXPECT_TRUE(body->FindGlyphNoFallback(0x9CB8));
   EXPECT_FLOAT_EQ(body->FontSize * body->Scale, 14.5f) << "baked at twice the size, drawn at the logical size";
+  EXPECT_EQ(chain(body), (std::vector<std::string>{"noto-sans", "default", "cjk"}));
+  EXPECT_EQ(chain(fonts.monospace), (std::vector<std::string>{"default", "cjk"})) << "never Noto Sans";
   ImGui::DestroyContext();
 }
 
@@ -103,7 +115,10 @@ TEST(FontSet, LatinSetHasEverySizeAndNoCjk) {
     EXPECT_FLOAT_EQ(f->FontSize, size);
     EXPECT_TRUE(f->FindGlyphNoFallback(0x00FC)) << "ü";
     EXPECT_TRUE(f->FindGlyphNoFallback(0x2026)) << "…";
+    EXPECT_EQ(chain(f), (std::vector<std::string>{"noto-sans", "default"}));
   }
+  ASSERT_TRUE(fonts.monospace);
+  EXPECT_EQ(chain(fonts.monospace), std::vector<std::string>{"default"});
   ImGui::DestroyContext();
 }
 

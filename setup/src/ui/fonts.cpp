@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "base/path.h"
 #include "base/utf.h"
@@ -108,6 +109,7 @@ void note_text(FontSet& fonts, std::string_view utf8) {
 void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale) {
   atlas.Clear();
   fonts.fonts.clear();
+  fonts.monospace = nullptr;
   fonts.ranges.clear();
   // Consecutive wanted characters become one range; ImWchar is 16 bits here,
   // so the BMP is what can be baked.
@@ -122,32 +124,45 @@ void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale) {
   fonts.ranges.push_back(0);
 
   const auto noto = assets::noto_sans();
+  const auto add_cjk = [&](float pixels) {
+    if (fonts.cjk_bytes.empty()) return;
+    ImFontConfig cjk;
+    cjk.MergeMode = true;
+    cjk.FontDataOwnedByAtlas = false;  // kept in the font set for the life of the window
+    cjk.FontNo = fonts.cjk_face;
+    cjk.OversampleH = 1;
+    std::snprintf(cjk.Name, sizeof cjk.Name, "cjk");
+    atlas.AddFontFromMemoryTTF(fonts.cjk_bytes.data(), static_cast<int>(fonts.cjk_bytes.size()), pixels, &cjk,
+                               fonts.ranges.data());
+  };
+  const auto add_default = [&](float pixels, bool merge) {
+    ImFontConfig face;
+    face.MergeMode = merge;
+    face.SizePixels = pixels;
+    face.GlyphRanges = fonts.ranges.data();
+    ImFont* font = atlas.AddFontDefault(&face);
+    std::snprintf(atlas.ConfigData.back().Name, sizeof face.Name, "default");
+    return font;
+  };
+  // The proportional family: noto-sans, the default face, cjk.
   for (const float size : FONT_SIZES) {
     const float pixels = std::round(size * scale * 2.0f) / 2.0f;
     ImFontConfig base;
     base.FontDataOwnedByAtlas = false;  // the embedded bytes are used where they lie
     base.OversampleH = 2;
     base.OversampleV = 1;
-    ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(noto.data()), static_cast<int>(noto.size()),
-                                              pixels, &base, fonts.ranges.data());
-    ImFontConfig merged;
-    merged.MergeMode = true;
-    merged.SizePixels = pixels;
-    merged.GlyphRanges = fonts.ranges.data();
-    atlas.AddFontDefault(&merged);
-    if (!fonts.cjk_bytes.empty()) {
-      ImFontConfig cjk;
-      cjk.MergeMode = true;
-      cjk.FontDataOwnedByAtlas = false;
-      cjk.FontNo = fonts.cjk_face;
-      cjk.OversampleH = 1;
-      atlas.AddFontFromMemoryTTF(fonts.cjk_bytes.data(), static_cast<int>(fonts.cjk_bytes.size()), pixels, &cjk,
-                                 fonts.ranges.data());
-    }
-    fonts.fonts[size] = font;
+    std::snprintf(base.Name, sizeof base.Name, "noto-sans");
+    fonts.fonts[size] = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(noto.data()),
+                                                   static_cast<int>(noto.size()), pixels, &base, fonts.ranges.data());
+    add_default(pixels, true);
+    add_cjk(pixels);
   }
+  // The monospace family: the default face, then cjk; never Noto Sans.
+  fonts.monospace = add_default(std::round(MONOSPACE_SIZE * scale * 2.0f) / 2.0f, false);
+  add_cjk(std::round(MONOSPACE_SIZE * scale * 2.0f) / 2.0f);
   atlas.Build();
   for (auto& [size, font] : fonts.fonts) font->Scale = 1.0f / scale;  // layout in logical points
+  fonts.monospace->Scale = 1.0f / scale;
   fonts.scale = scale;
   fonts.needs_rebuild = false;
 }

@@ -41,8 +41,11 @@ struct FontCandidate {
 // then the two Noto CJK collection paths. Empty for the other languages.
 std::vector<FontCandidate> cjk_candidates(Lang lang, std::optional<std::string> windir);
 
-// Text sizes the window draws, in points.
+// Text sizes the window draws, in points: the text styles (Small 12.5,
+// Body and Button 15, Heading 20) and the sizes the screens set directly.
 inline constexpr float FONT_SIZES[] = {12.5f, 13.5f, 14.0f, 14.5f, 15.0f, 15.5f, 20.0f, 24.0f, 26.0f};
+// The Monospace text style.
+inline constexpr float MONOSPACE_SIZE = 14.0f;
 
 struct FontSet {
   std::vector<std::uint8_t> cjk_bytes;  // kept for the life of the window
@@ -50,7 +53,8 @@ struct FontSet {
   std::string cjk_path;  // empty when no CJK face was found
   float scale = 1.0f;    // DPI scale the atlas was baked for
   bool needs_rebuild = true;
-  std::map<float, ImFont*> fonts;
+  std::map<float, ImFont*> fonts;  // the proportional family, by size
+  ImFont* monospace = nullptr;
   std::unique_ptr<std::bitset<0x110000>> wanted = std::make_unique<std::bitset<0x110000>>();
   std::vector<ImWchar> ranges;
 };
