@@ -20,13 +20,14 @@ fail() {
   failures=$((failures + 1))
 }
 
-# finish: the exit status of the check.
+# finish: ends the check, failed when anything did not match.
 finish() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures mismatch(es)"
     exit 1
   fi
   echo "ok"
+  exit 0
 }
 
 # A work folder of the check's own, emptied at the start.
