@@ -19,8 +19,7 @@ class SilentTest : public testing::Test {
   void SetUp() override { remove_product(); }
   void TearDown() override {
     // A started application must be gone before its folder can be removed.
-    signal_quit();
-    for (int i = 0; i < 200 && !processes_with_image(join_path(dir, APP_EXE)).empty(); ++i) Sleep(25);
+    end_running_app(dir);
     remove_product();
   }
 

@@ -17,6 +17,7 @@
 #include "sys/handles.h"
 #include "sys/product.h"
 #include "sys/registry.h"
+#include "sys/running_app.h"
 
 namespace testing_support {
 
@@ -133,6 +134,22 @@ std::optional<Shortcut> read_shortcut(std::string_view link_path) {
   link->GetHotkey(&s.hotkey);
   link->GetShowCmd(&s.show_command);
   return s;
+}
+
+void end_running_app(std::string_view folder) {
+  const std::string exe = setup::join_path(folder, setup::APP_EXE);
+  setup::signal_quit();
+  for (int i = 0; i < 400; ++i) {
+    if (!setup::instance_mutex_exists() && setup::processes_with_image(exe).empty()) return;
+    Sleep(25);
+  }
+  for (const DWORD pid : setup::processes_with_image(exe)) {
+    if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+      TerminateProcess(p, 0);
+      WaitForSingleObject(p, 5000);
+      CloseHandle(p);
+    }
+  }
 }
 
 void remove_product() {

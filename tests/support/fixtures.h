@@ -46,6 +46,11 @@ struct Shortcut {
 };
 std::optional<Shortcut> read_shortcut(std::string_view link_path);
 
+// Asks every running copy of the application to quit and waits until it has
+// (a busy machine can take seconds); ends what is left of those started
+// from `folder`.
+void end_running_app(std::string_view folder);
+
 // Removes the registration, the default install folder, both shortcuts and
 // the fight history folder, so each test starts from a machine without the
 // product.
