@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""While an install or uninstall runs the window cannot be closed: Alt+F4 and
+Escape are refused and the close button is not drawn. Once the job has ended,
+either way, the window closes again.
+
+A job normally takes well under a second. To catch it running, another
+process holds the installed application's file open (hold_file): the job
+retries replacing or deleting it every 300 ms, and succeeds once the file is
+let go, or fails after its ten attempts when it never is."""
+
+import os
+import subprocess
+import time
+
+import guilib as g
+from guilib import expect
+
+
+def hold_app_file(s):
+    holder = s.spawn([os.environ["VELMORA_HOLD_FILE"], s.install_dir + "\\velmora-dps-meter.exe"],
+                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    line = holder.stdout.readline()
+    expect(line.strip() == b"held", "hold_file could not open the application's file")
+    return holder
+
+
+def release(holder):
+    holder.stdin.close()
+    holder.wait(timeout=20)
+
+
+def refuses_to_close(w):
+    """Alt+F4 and Escape while the job runs: the window stays, without a close button."""
+    img = w.shot()
+    expect(g.close_cross_colour(img) is None, "the close button is drawn while the job runs")
+    w.key("alt+F4")
+    w.key("Escape")
+    # A close that is carried out hides the window at once; watch for that
+    # for a while. That a refused close does not come back later shows when
+    # the job ends.
+    deadline = time.monotonic() + 0.6
+    while time.monotonic() < deadline:
+        expect(w.alive() and w.mapped(), "the window closed while the job ran")
+        img = w.shot()
+        expect(g.is_running(img), "the job ended before its file was let go")
+        expect(g.close_cross_colour(img) is None, "the close button is drawn while the job runs")
+        time.sleep(0.1)
+
+
+def closes_after_job(w, end_screen):
+    img = w.wait_until(end_screen, "the end of the job")
+    expect(w.alive() and w.mapped(), "the window closed when the job ended")
+    expect(g.close_cross_colour(img) is not None, "no close button after the job")
+    w.focus()  # the application started after the install may have the focus
+    w.key("alt+F4")
+    expect(w.wait_exit() == 0, "Alt+F4 after the job: exit code %s" % w.proc.returncode)
+
+
+def install_released(s):
+    s.silent_install()
+    w = s.open()
+    holder = hold_app_file(s)
+    w.click(*g.PRIMARY_PROBE)
+    w.wait_until(g.is_running, "the progress screen", timeout=5)
+    refuses_to_close(w)
+    w.save_at_rest("running")
+    release(holder)
+    closes_after_job(w, g.is_finished)
+
+
+def install_failed(s):
+    s.silent_install()
+    w = s.open()
+    holder = hold_app_file(s)
+    w.click(*g.PRIMARY_PROBE)
+    w.wait_until(g.is_running, "the progress screen", timeout=5)
+    refuses_to_close(w)
+    w.wait_until(g.is_failure, "the Failure screen after the last attempt")
+    w.save_at_rest("failure")
+    release(holder)
+    closes_after_job(w, g.is_failure)
+
+
+def uninstall_released(s):
+    s.silent_install()
+    w = s.open(exe=s.install_dir + "\\uninstall.exe")
+    holder = hold_app_file(s)
+    w.click(*g.PRIMARY_PROBE)
+    w.wait_until(g.is_running, "the progress screen", timeout=5)
+    refuses_to_close(w)
+    w.save_at_rest("uninstall-running")
+    release(holder)
+    closes_after_job(w, g.is_finished)
+
+
+if __name__ == "__main__":
+    g.main({
+        "install-released": install_released,
+        "install-failed": install_failed,
+        "uninstall-released": uninstall_released,
+    })

@@ -1,0 +1,451 @@
+"""Driving the real installer window under Wine on an X display of its own.
+
+Every case gets a fresh copy of the test run's Wine prefix and its own Xvfb
+screen (1920 x 1080, so the window opens at 530,280), so cases run in
+parallel and never see each other's windows, pointer or keyboard focus. The
+window is driven with xdotool (XTEST: real pointer and key events, as a
+person makes them) and looked at through screenshots of the X screen.
+
+Coordinates given to Window methods are window-relative logical points; the
+window runs at DPI scale 1 here, so they are pixels of the screenshot too.
+
+Environment (set by tests/gui/CMakeLists.txt):
+  VELMORA_WINE_ROOT    the test run's Wine root (run/ is the prefix to copy)
+  VELMORA_SETUP_EXE    the setup executable (a Linux path)
+  VELMORA_HOLD_FILE    the hold_file helper (a Linux path)
+  VELMORA_GUI_SHOTS    folder for the screenshots the cases save
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+WINDOW_W, WINDOW_H = 860, 520
+TITLE_PREFIX = "Velmora DPS Meter by Orvik \u2014 "
+
+# Colours of the window (RGB).
+WINDOW_BG = (18, 20, 26)
+DEEP_BG = (11, 12, 16)
+TEXT_COLOR = (236, 238, 242)
+MUTED_TEXT = (160, 166, 176)
+ACCENT = (232, 190, 92)
+WARNING = (240, 170, 80)
+ON_ACCENT = (26, 20, 5)
+
+WINE_OVERRIDES = "mscoree=;mshtml=;winemenubuilder.exe=d"
+
+# LC_ALL for each of the window's languages.
+LOCALES = {
+    "ru": "ru_RU.UTF-8", "en": "en_US.UTF-8", "de": "de_DE.UTF-8", "fr": "fr_FR.UTF-8",
+    "es": "es_ES.UTF-8", "pl": "pl_PL.UTF-8", "it": "it_IT.UTF-8", "pt": "pt_BR.UTF-8",
+    "uk": "uk_UA.UTF-8", "zh-hans": "zh_CN.UTF-8", "zh-hant": "zh_TW.UTF-8",
+    "ko": "ko_KR.UTF-8", "ja": "ja_JP.UTF-8",
+}
+
+
+class CaseFailed(Exception):
+    pass
+
+
+def blend(fg, bg, alpha):
+    """fg drawn with opacity alpha (0..1) over bg."""
+    return tuple(round(f * alpha + b * (1 - alpha)) for f, b in zip(fg, bg))
+
+
+def close_to(a, b, tolerance=3):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def white_over(bg, alpha8):
+    return blend((255, 255, 255), bg, alpha8 / 255)
+
+
+class Image:
+    """An RGB screenshot of the window."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @staticmethod
+    def from_ppm(ppm):
+        # P6 header: magic, width, height, maximum value, then the pixels.
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            if ppm[pos:pos + 1] == b"#":
+                pos = ppm.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[pos:end])
+            pos = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise ValueError("not an 8-bit binary PPM")
+        width, height = int(fields[1]), int(fields[2])
+        return Image(width, height, ppm[pos + 1:pos + 1 + width * height * 3])
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def pixels(self, x0, y0, x1, y1):
+        """The pixels of the rectangle [x0, x1) x [y0, y1), row by row."""
+        return [self.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1)]
+
+    def crop(self, x0, y0, x1, y1):
+        rows = [self.data[(y * self.width + x0) * 3:(y * self.width + x1) * 3] for y in range(y0, y1)]
+        return Image(x1 - x0, y1 - y0, b"".join(rows))
+
+    def save(self, path):
+        header = b"P6\n%d %d\n255\n" % (self.width, self.height)
+        subprocess.run(["convert", "ppm:-", path], input=header + self.data, check=True)
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, capture_output=True, text=True, **kwargs)
+
+
+class Session:
+    """One case's Wine prefix and X display."""
+
+    def __init__(self, name):
+        self.name = name
+        self.root = os.environ["VELMORA_WINE_ROOT"]
+        self.setup_exe = os.environ["VELMORA_SETUP_EXE"]
+        self.shots = os.environ.get("VELMORA_GUI_SHOTS") or os.path.join(tempfile.gettempdir(), "velmora-gui-shots")
+        os.makedirs(self.shots, exist_ok=True)
+        self.prefix = os.path.join(self.root, "own", "gui-" + name)
+        self.processes = []
+        self.xvfb = None
+        shutil.rmtree(self.prefix, ignore_errors=True)
+        os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
+        subprocess.run(["cp", "-a", os.path.join(self.root, "run"), self.prefix], check=True)
+        self.display = self._start_xvfb()
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, DISPLAY=self.display, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES=WINE_OVERRIDES, LC_ALL=LOCALES["en"])
+        self.env.pop("LANGUAGE", None)
+        self.user = self._user_name()
+
+    def _start_xvfb(self):
+        # -displayfd: Xvfb picks a free display number itself and writes it
+        # once it accepts connections.
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise CaseFailed("Xvfb did not start")
+                number += chunk
+        return ":" + number.decode().strip()
+
+    def _user_name(self):
+        users = os.path.join(self.prefix, "drive_c", "users")
+        return next(u for u in sorted(os.listdir(users)) if u != "Public")
+
+    # Paths of the prefix, Linux side and Windows side.
+    def linux_path(self, windows_path):
+        assert windows_path[1:3] == ":\\"
+        drive = windows_path[0].lower()
+        base = os.path.join(self.prefix, "drive_c") if drive == "c" else os.path.realpath(
+            os.path.join(self.prefix, "dosdevices", drive + ":"))
+        return os.path.join(base, *windows_path[3:].split("\\"))
+
+    @property
+    def install_dir(self):
+        return "C:\\users\\%s\\AppData\\Local\\Programs\\Velmora DPS Meter" % self.user
+
+    @property
+    def start_menu_link(self):
+        return ("C:\\users\\%s\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\"
+                "Velmora DPS Meter by Orvik.lnk" % self.user)
+
+    @property
+    def desktop_link(self):
+        return "C:\\users\\%s\\Desktop\\Velmora DPS Meter by Orvik.lnk" % self.user
+
+    def wine(self, args, env=None, timeout=120, cwd=None):
+        """Runs a Windows program to its end; returns the CompletedProcess."""
+        return subprocess.run(["wine"] + list(args), env=dict(self.env, **(env or {})), cwd=cwd,
+                              capture_output=True, text=True, timeout=timeout)
+
+    def spawn(self, args, env=None, cwd=None, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
+        proc = subprocess.Popen(["wine"] + list(args), env=dict(self.env, **(env or {})), cwd=cwd, stdin=stdin,
+                                stdout=stdout, stderr=subprocess.DEVNULL)
+        self.processes.append(proc)
+        return proc
+
+    def registry_values(self):
+        """The product's uninstall key as {name: data}, empty when it is absent."""
+        out = self.wine(["reg", "query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                         "VelmoraDpsMeter"]).stdout
+        values = {}
+        for line in out.splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) >= 2 and parts[1].startswith("REG_"):
+                values[parts[0]] = parts[2] if len(parts) == 3 else ""
+        return values
+
+    def silent_install(self):
+        result = self.wine([self.setup_exe, "/S"])
+        if result.returncode != 0:
+            raise CaseFailed("the silent install exited with %d" % result.returncode)
+
+    def open(self, args=(), lang="en", cwd=None, exe=None, env=None):
+        """Starts the setup program in window mode and waits for its first frame."""
+        extra = dict(env or {}, LC_ALL=LOCALES[lang])
+        proc = self.spawn([exe or self.setup_exe] + list(args), env=extra, cwd=cwd)
+        window = Window(self, proc)
+        window.find()
+        return window
+
+    def x(self, *args):
+        return run(["xdotool"] + list(args), env=self.env)
+
+    def close(self):
+        for proc in self.processes:
+            if proc.poll() is None:
+                proc.kill()
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        for proc in self.processes:
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
+        if self.xvfb:
+            os.killpg(self.xvfb.pid, signal.SIGTERM)
+            self.xvfb.wait()
+        shutil.rmtree(self.prefix, ignore_errors=True)
+
+
+class Window:
+    """The installer window of one started setup process."""
+
+    def __init__(self, session, proc):
+        self.session, self.proc = session, proc
+        self.xid = None
+        self.name = ""
+
+    def find(self, timeout=40):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                raise CaseFailed("the setup program exited with %d before its window opened" % self.proc.returncode)
+            for xid in self.session.x("search", "--onlyvisible", "--pid", str(self.proc.pid)).stdout.split():
+                name = self.session.x("getwindowname", xid).stdout.rstrip("\n")
+                if name.startswith("Velmora DPS Meter by Orvik"):
+                    self.xid, self.name = xid, name
+                    # The first frame is drawn: the gap between banner and
+                    # column shows the panel colour.
+                    self.wait_until(lambda img: img.pixel(*PANEL_GAP) == WINDOW_BG, "the first frame", timeout=20)
+                    return
+            time.sleep(0.05)
+        raise CaseFailed("no installer window appeared within %d s" % timeout)
+
+    # What the X server knows.
+    def position(self):
+        out = self.session.x("getwindowgeometry", self.xid).stdout
+        for line in out.splitlines():
+            line = line.strip()
+            if line.startswith("Position:"):
+                x, y = line.split()[1].split(",")
+                return int(x), int(y)
+        raise CaseFailed("the window has no geometry: " + out)
+
+    def mapped(self):
+        out = run(["xwininfo", "-id", self.xid], env=self.session.env).stdout
+        return "IsViewable" in out
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def shot(self):
+        out = subprocess.run(["import", "-window", self.xid, "-depth", "8", "ppm:-"], env=self.session.env, capture_output=True)
+        if out.returncode != 0 or not out.stdout:
+            raise CaseFailed("no screenshot of the window: " + out.stderr.decode(errors="replace"))
+        return Image.from_ppm(out.stdout)
+
+    def save(self, name, image=None):
+        path = os.path.join(self.session.shots, name + ".png")
+        (image or self.shot()).save(path)
+        return path
+
+    def save_at_rest(self, name):
+        """Saves a screenshot with the pointer on the bare panel and no button
+        drawn hovered; returns it."""
+        self.move(*PANEL_GAP)
+        image = self.wait_until(at_rest, "the buttons to show no hover")
+        self.save(name, image)
+        return image
+
+    def wait_until(self, predicate, what, timeout=15):
+        """Polls screenshots until predicate(image) holds; returns that image."""
+        deadline = time.monotonic() + timeout
+        image = None
+        while True:
+            try:
+                image = self.shot()
+                if predicate(image):
+                    return image
+            except CaseFailed:
+                if not self.alive():
+                    raise CaseFailed("the window went away while waiting for %s" % what)
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        path = self.save("%s-timeout" % self.session.name, image) if image else "(no screenshot)"
+        raise CaseFailed("waited %d s for %s; last screenshot: %s" % (timeout, what, path))
+
+    # Input, in window-relative points.
+    def absolute(self, x, y):
+        ox, oy = self.position()
+        return ox + x, oy + y
+
+    def move(self, x, y):
+        self.session.x("mousemove", *map(str, self.absolute(x, y)))
+
+    def click(self, x, y):
+        ax, ay = self.absolute(x, y)
+        self.session.x("mousemove", str(ax), str(ay))
+        time.sleep(0.05)
+        self.session.x("click", "1")
+
+    def key(self, name):
+        self.session.x("key", name)
+
+    def focus(self):
+        """Gives the window the keyboard focus the way a person does: a click
+        on the bare panel between the banner and the content column."""
+        self.click(*PANEL_GAP)
+
+    def drag(self, x, y, dx, dy, steps=10):
+        """Presses the primary button at (x, y), moves the pointer by (dx, dy)
+        in steps and releases it there."""
+        ax, ay = self.absolute(x, y)
+        self.session.x("mousemove", str(ax), str(ay))
+        time.sleep(0.05)
+        self.session.x("mousedown", "1")
+        time.sleep(0.05)
+        for i in range(1, steps + 1):
+            self.session.x("mousemove", str(ax + dx * i // steps), str(ay + dy * i // steps))
+            time.sleep(0.03)
+        self.session.x("mouseup", "1")
+
+    def settle(self):
+        """Returns once the window has handled all input sent so far: input is
+        handled in order, so when the close button shows its hover colour,
+        everything before the pointer's move onto it has had its frame. The
+        pointer then goes back to the bare panel. Fails when the window goes
+        away instead (a key before closed it)."""
+        self.move(*CLOSE_CENTRE)
+        self.wait_until(lambda img: close_cross_colour(img) == TEXT_COLOR, "the close button's hover colour")
+        self.move(*PANEL_GAP)
+        self.wait_until(lambda img: close_cross_colour(img) == MUTED_TEXT, "the close button's normal colour")
+        expect(self.alive() and self.mapped(), "the window closed")
+
+    def type(self, text):
+        self.session.x("type", "--delay", "15", text)
+
+    def wait_exit(self, timeout=20):
+        """The exit code of the setup process, or a failure when it keeps running."""
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise CaseFailed("the setup program is still running %d s later" % timeout)
+
+
+# Recognising the screens. The positions follow the window's layout: the
+# content column starts at x 323, its body at y 85; the button row is the
+# bottom 34 points of the column (y 466 to 500), the primary button at its
+# right end (x up to 838).
+PANEL_GAP = (310, 300)        # bare panel between the banner and the content column
+STATUS_ICON = (346, 93)       # in the Finished / Failure icon's disc (centre 346,108), clear of its mark
+PRIMARY_PROBE = (832, 483)    # inside the primary button, clear of its label
+SECONDARY_PROBE = (695, 483)  # inside an English secondary button (right of its label)
+CLOSE_BUTTON = (816, 15, 838, 37)
+CLOSE_CENTRE = (827, 26)
+FIELD_TEXT = (332, 206, 700, 230)  # inside the folder field, where its text runs
+
+
+def is_finished(img):
+    return close_to(img.pixel(*STATUS_ICON), ACCENT, 2) and close_to(img.pixel(*PRIMARY_PROBE), ACCENT, 2)
+
+
+def is_failure(img):
+    return close_to(img.pixel(*STATUS_ICON), WARNING, 2)
+
+
+def is_install_form(img):
+    # The folder field's dark fill.
+    return img.pixel(700, 218) == DEEP_BG
+
+
+def progress_bar_row(img):
+    """The y of the progress bar's track (DeepBg at the right end of the column), or None."""
+    for y in range(120, 260):
+        if img.pixel(836, y) == DEEP_BG and img.pixel(600, y) == DEEP_BG:
+            return y
+    return None
+
+
+def is_running(img):
+    return progress_bar_row(img) is not None
+
+
+def has_secondary_button(img):
+    # The quiet fill (white at alpha 14) over the panel.
+    return close_to(img.pixel(*SECONDARY_PROBE), white_over(WINDOW_BG, 14), 3)
+
+
+def close_cross_colour(img):
+    """The brightest pixel of the close button's cross, or None when no cross is drawn."""
+    x0, y0, x1, y1 = CLOSE_BUTTON
+    brightest = max(img.pixels(x0 + 5, y0 + 5, x1 - 5, y1 - 5), key=sum)
+    return brightest if sum(brightest) > sum(WINDOW_BG) + 90 else None
+
+
+def at_rest(img):
+    # A hovered button grows by one point: the pixel right of the primary
+    # button is then its outline.
+    return img.pixel(838, 483) == WINDOW_BG and close_cross_colour(img) in (MUTED_TEXT, None)
+
+
+def main(cases):
+    """Runs the case named on the command line (each case is one ctest test);
+    --list prints the names of the cases."""
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(cases))
+        return
+    if len(sys.argv) != 2 or sys.argv[1] not in cases:
+        print("usage: %s <case>; cases: %s" % (sys.argv[0], ", ".join(cases)), file=sys.stderr)
+        sys.exit(2)
+    name = sys.argv[1]
+    session = Session(name)
+    try:
+        cases[name](session)
+    except CaseFailed as failure:
+        print("FAIL: %s: %s" % (name, failure))
+        sys.exit(1)
+    except Exception:
+        traceback.print_exc()
+        sys.exit(1)
+    finally:
+        session.close()
+    print("%s: passed" % name)
+
+
+def expect(condition, message):
+    if not condition:
+        raise CaseFailed(message)

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Pixel probes on screenshots of the window at the geometry it is drawn to:
+860 x 520 points, the banner over x 1 to 299, the content column over x 323
+to 838 and y 14 to 500 (title strip 14 to 38, separator at 52, the button
+row over the bottom 34 points), the close button 816,15 to 838,37. Flat
+areas are checked for their exact colour, so a layout or colour fault
+shows as a wrong pixel."""
+
+import os
+import subprocess
+
+import guilib as g
+from guilib import blend, close_to, expect, white_over
+
+WB = g.WINDOW_BG
+DIMMED_ACCENT = blend(g.ACCENT, WB, 0.5)  # a disabled button is drawn at half opacity
+
+
+def probe(img, point, expected, what, tolerance=0):
+    got = img.pixel(*point)
+    expect(close_to(got, expected, tolerance), "%s at %s: %s, not %s" % (what, point, got, expected))
+
+
+def brightest(img, rect):
+    return max(img.pixels(*rect), key=sum)
+
+
+def banner_difference(img):
+    """Mean difference per channel between the banner and the picture scaled
+    to cover it (400 x 749 to 298 x 558, anchored at the top), over the part
+    that neither the right-edge fade nor the bottom shade covers."""
+    ref = g.Image.from_ppm(subprocess.run(
+        ["convert", os.environ["VELMORA_BANNER"], "-filter", "Box", "-resize", "298x558!", "-depth", "8", "ppm:-"],
+        capture_output=True, check=True).stdout)
+    total = count = 0
+    for y in range(10, 370, 2):
+        for x in range(10, 220, 2):
+            total += sum(abs(a - b) for a, b in zip(img.pixel(1 + x, 1 + y), ref.pixel(x, y)))
+            count += 3
+    return total / count
+
+
+def form(s):
+    w = s.open()
+    x, y = w.position()
+    geometry = s.x("getwindowgeometry", w.xid).stdout
+    expect((x, y) == (530, 280) and "860x520" in geometry, "not 860 x 520 centred on 1920 x 1080: " + geometry)
+    img = w.save_at_rest("look-form")
+
+    # The panel: WindowBg, a 1-point white outline at alpha 30 inside the
+    # edge, rounded corners that leave the corner pixels unpainted.
+    for point in [g.PANEL_GAP, (600, 400), (848, 300), (600, 510)]:
+        probe(img, point, WB, "panel")
+    for point in [(600, 1), (600, 518), (858, 300)]:
+        probe(img, point, white_over(WB, 30), "panel outline")
+    for point in [(0, 0), (859, 0), (0, 519), (859, 519), (857, 2)]:
+        probe(img, point, (0, 0, 0), "corner outside the rounded panel")
+
+    # Separator: white at alpha 22, 1 point high at y 52, the column's width.
+    for px in (323, 600, 837):
+        probe(img, (px, 52), white_over(WB, 22), "separator")
+    probe(img, (600, 51), WB, "above the separator")
+    probe(img, (600, 53), WB, "below the separator")
+    probe(img, (840, 52), WB, "right of the separator")
+
+    # Banner: the picture where nothing covers it, fading into the panel
+    # colour at its right edge, shaded at the bottom, the product name white.
+    diff = banner_difference(img)
+    expect(diff < 1.0, "the banner differs from the picture by %.2f per channel" % diff)
+    probe(img, (298, 200), WB, "right end of the banner fade", 1)
+    expect(sum(img.pixel(150, 515)) < 30, "the banner's bottom is not shaded: %s" % (img.pixel(150, 515),))
+    expect(brightest(img, (19, 455, 185, 483)) == (255, 255, 255), "the product name is not white")
+
+    # Button row: Install is 130 x 34 at the right end (708..837, 466..499)
+    # in Accent with OnAccent text, Cancel left of it in the quiet fill.
+    for point in [g.PRIMARY_PROBE, (709, 483), (836, 483), (800, 467), (800, 498)]:
+        probe(img, point, g.ACCENT, "primary button")
+    for point in [(707, 483), (838, 483), (800, 465), (800, 500)]:
+        probe(img, point, WB, "around the primary button")
+    expect(close_to(min(img.pixels(740, 475, 805, 492), key=sum), g.ON_ACCENT, 16), "no OnAccent label on Install")
+    probe(img, g.SECONDARY_PROBE, white_over(WB, 14), "secondary button", 1)
+
+    # Folder row: the field (DeepBg) left of Browse, 8 points apart plus 2.
+    probe(img, (700, 218), g.DEEP_BG, "folder field")
+    probe(img, (732, 218), WB, "gap between field and Browse")
+    probe(img, (800, 210), white_over(WB, 14), "Browse button", 1)
+
+    # Close button: the cross in MutedText; hovered, in TextColor over a
+    # rounded white-at-alpha-28 square; back when the pointer leaves.
+    expect(g.close_cross_colour(img) == g.MUTED_TEXT, "close cross %s" % (g.close_cross_colour(img),))
+    probe(img, (819, 18), WB, "close button, not hovered")
+    w.move(*g.CLOSE_CENTRE)
+    img = w.wait_until(lambda i: g.close_cross_colour(i) != g.MUTED_TEXT, "the close button's hover")
+    w.save("look-close-hover", img)
+    expect(g.close_cross_colour(img) == g.TEXT_COLOR, "hovered close cross %s" % (g.close_cross_colour(img),))
+    for point in [(819, 18), (835, 34), (817, 26)]:
+        probe(img, point, white_over(WB, 28), "hover background", 1)
+    probe(img, (816, 15), blend(white_over(WB, 28), WB, 0.5), "rounded corner of the hover background", 40)
+    probe(img, (814, 26), WB, "left of the close button")
+    w.move(*g.PANEL_GAP)
+    img = w.wait_until(lambda i: g.close_cross_colour(i) == g.MUTED_TEXT, "the cross to turn back")
+    probe(img, (819, 18), WB, "close button after the pointer left")
+
+
+# Folder texts, whether the window takes them, and where the text starts.
+FOLDER_TEXTS = [
+    ("Games\\Meter", False),
+    ("C:", False),
+    ("\\\\server", False),
+    ("C:\\a:b", False),
+    ("  D:\\Games  ", True),
+    ("\\\\server\\share", True),
+    ("d:/", True),
+]
+
+
+def folder_validity(s):
+    w = s.open()
+    for text, valid in FOLDER_TEXTS:
+        w.click(500, 218)
+        w.key("ctrl+a")
+        w.type(text)
+        colour, button = (g.TEXT_COLOR, g.ACCENT) if valid else (g.WARNING, DIMMED_ACCENT)
+
+        def shows(img):
+            return (close_to(brightest(img, g.FIELD_TEXT), colour, 4)
+                    and close_to(img.pixel(*g.PRIMARY_PROBE), button, 2))
+        try:
+            img = w.wait_until(shows, "%r drawn as %s" % (text, "valid" if valid else "invalid"), timeout=5)
+        except g.CaseFailed as failure:
+            img = w.shot()
+            raise g.CaseFailed("%s: folder text %s, primary button %s" % (
+                failure, brightest(img, g.FIELD_TEXT), img.pixel(*g.PRIMARY_PROBE)))
+        if text == "Games\\Meter":
+            w.save_at_rest("form-invalid-folder")
+
+
+def status_icons(s):
+    # Failure (nothing to uninstall): a Warning disc of radius 23 with an
+    # OnAccent exclamation mark, a bar over the centre and a dot below it.
+    w = s.open(["/uninstall"])
+    img = w.wait_until(g.is_failure, "the Failure screen")
+    for point in [(346, 87), (326, 108), (366, 108), (336, 118)]:
+        probe(img, point, g.WARNING, "failure icon")
+    probe(img, (346, 83), WB, "above the icon")
+    for point in [(345, 100), (346, 110), (345, 118)]:
+        probe(img, point, g.ON_ACCENT, "exclamation mark", 30)
+    probe(img, (346, 114), g.WARNING, "between the bar and the dot", 30)
+    w.proc.kill()
+    w.proc.wait()
+    # Finished: an Accent disc with an OnAccent check mark.
+    w = s.open()
+    w.click(*g.PRIMARY_PROBE)
+    img = w.wait_until(g.is_finished, "the Finished screen")
+    for point in [(346, 87), (326, 108), (366, 108), (346, 129)]:
+        probe(img, point, g.ACCENT, "success icon")
+    probe(img, (346, 83), WB, "above the icon")
+    expect(close_to(img.pixel(343, 115), g.ON_ACCENT, 30), "no check mark: %s" % (img.pixel(343, 115),))
+
+
+if __name__ == "__main__":
+    g.main({"form": form, "folder-validity": folder_validity, "status-icons": status_icons})
