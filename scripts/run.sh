@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Builds the setup program and starts it under Wine in the project's own
 # prefix (build/wine/user, not ~/.wine), passing its arguments through:
+#   scripts/run.sh               the installer window
+#   scripts/run.sh /uninstall    the uninstaller's window
 #   scripts/run.sh /S            silent install
 #   scripts/run.sh /uninstall /S silent uninstall
 # Prints the exit code.
+#
+# The window opens on your X display when $DISPLAY is set and answers; the
+# command ends when you close the window. Without a display it opens on a
+# private Xvfb screen, and a few seconds after the start a screenshot of it
+# goes to build/screenshot.png (the path is printed); the window is then
+# closed (Alt+F4) so the command ends. The silent modes need no display.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -14,8 +22,88 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "making the Wine prefix $WINEPREFIX"
   "$here/scripts/wine-prefix.sh" "$WINEPREFIX"
 fi
+setup_exe=$build/VelmoraDpsMeter-Setup.exe
+screenshot=$build/screenshot.png
+shot_after=${VELMORA_SHOT_AFTER:-3}  # seconds from the window's first appearance
+
+# Whether the program opens its window for these arguments: not with a
+# silent option (/S, /quiet, /silent, also with '-', any letter case) and not
+# in the uninstaller's clean-up mode.
+opens_window() {
+  local arg
+  for arg in "$@"; do
+    case "${arg,,}" in
+      [-/]s | [-/]quiet | [-/]silent | [-/]_cleanup) return 1 ;;
+    esac
+  done
+  return 0
+}
+
+xvfb_pid=
+stop_xvfb() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+
+# Starts a private Xvfb screen and exports its DISPLAY.
+private_display() {
+  local fifo number
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  # -displayfd: Xvfb picks a free display number and writes it when ready.
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap stop_xvfb EXIT
+  read -r -t 20 number <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "${number:-}" ]; then
+    echo "run.sh: Xvfb did not start" >&2
+    exit 1
+  fi
+  export DISPLAY=":$number"
+}
+
+# The X window of the setup process, once it is shown (empty after 30 s).
+setup_window() {
+  local pid=$1 id
+  for _ in $(seq 300); do
+    id=$(xdotool search --all --onlyvisible --pid "$pid" --name 'Velmora DPS Meter by Orvik' 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && { echo "$id"; return; }
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
+
 set +e
-wine "$build/VelmoraDpsMeter-Setup.exe" "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2)
-rc=$?
+if ! opens_window "$@" || { [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; }; then
+  # Wine prints the first line on every start of a 64-bit-only installation.
+  wine "$setup_exe" "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2)
+  rc=$?
+else
+  if [ -n "${DISPLAY:-}" ]; then
+    echo "the display $DISPLAY does not answer; using a private Xvfb screen"
+  fi
+  private_display
+  wine "$setup_exe" "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2) &
+  pid=$!  # wine's own process id, which its X windows carry
+  window=$(setup_window "$pid")
+  if [ -n "$window" ]; then
+    sleep "$shot_after"
+    if import -window "$window" "$screenshot" 2>/dev/null; then
+      echo "screenshot: $screenshot"
+    else
+      echo "run.sh: no screenshot could be taken" >&2
+    fi
+    # Alt+F4 closes the window like a user would; a window that refuses
+    # (a job still running) gets a while longer, then its process is ended.
+    xdotool key alt+F4 2>/dev/null || true
+    for _ in $(seq 150); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+  else
+    echo "run.sh: no window appeared" >&2
+  fi
+  wait "$pid"
+  rc=$?
+fi
 echo "exit code $rc"
 exit $rc
