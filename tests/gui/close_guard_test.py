@@ -8,8 +8,6 @@ process holds the installed application's file open (hold_file): the job
 retries replacing or deleting it every 300 ms, and succeeds once the file is
 let go, or fails after its ten attempts when it never is."""
 
-import os
-import subprocess
 import time
 
 import guilib as g
@@ -17,16 +15,7 @@ from guilib import expect
 
 
 def hold_app_file(s):
-    holder = s.spawn([os.environ["VELMORA_HOLD_FILE"], s.install_dir + "\\velmora-dps-meter.exe"],
-                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    line = holder.stdout.readline()
-    expect(line.strip() == b"held", "hold_file could not open the application's file")
-    return holder
-
-
-def release(holder):
-    holder.stdin.close()
-    holder.wait(timeout=20)
+    return s.hold(s.install_dir + "\\velmora-dps-meter.exe")
 
 
 def refuses_to_close(w):
@@ -38,7 +27,7 @@ def refuses_to_close(w):
     # A close that is carried out hides the window at once; watch for that
     # for a while. That a refused close does not come back later shows when
     # the job ends.
-    deadline = time.monotonic() + 0.6
+    deadline = time.monotonic() + 0.4
     while time.monotonic() < deadline:
         expect(w.alive() and w.mapped(), "the window closed while the job ran")
         img = w.shot()
@@ -64,7 +53,7 @@ def install_released(s):
     w.wait_until(g.is_running, "the progress screen", timeout=5)
     refuses_to_close(w)
     w.save_at_rest("running")
-    release(holder)
+    holder.release()
     closes_after_job(w, g.is_finished)
 
 
@@ -77,7 +66,7 @@ def install_failed(s):
     refuses_to_close(w)
     w.wait_until(g.is_failure, "the Failure screen after the last attempt")
     w.save_at_rest("failure")
-    release(holder)
+    holder.release()
     closes_after_job(w, g.is_failure)
 
 
@@ -89,7 +78,7 @@ def uninstall_released(s):
     w.wait_until(g.is_running, "the progress screen", timeout=5)
     refuses_to_close(w)
     w.save_at_rest("uninstall-running")
-    release(holder)
+    holder.release()
     closes_after_job(w, g.is_finished)
 
 

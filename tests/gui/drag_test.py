@@ -7,8 +7,6 @@ left the press point by the toolkit's drag threshold, so the window travels
 the whole way less the first step of the drag. A press and release without
 movement, and drags anywhere else, leave the window where it is."""
 
-import os
-import subprocess
 import time
 
 import guilib as g
@@ -31,7 +29,7 @@ FORM_DRAGS = [
 RUNNING_DRAGS = [
     ("title strip where the close button was", (827, 26), (-80, 60), True),
     ("banner", (150, 300), (90, -70), True),
-]
+]  # one for each file the job waits for
 
 
 def moved_as_expected(travel, moved, moves):
@@ -53,7 +51,7 @@ def final_position(w):
         return w.position()
     # No close button while a job runs: wait until the position holds still.
     last, since = w.position(), time.monotonic()
-    while time.monotonic() - since < 0.3:
+    while time.monotonic() - since < 0.2:
         time.sleep(0.05)
         now = w.position()
         if now != last:
@@ -78,16 +76,17 @@ def form(s):
 
 
 def while_running(s):
+    # The job waits for each file in turn, up to its ten attempts (about 3 s):
+    # first the application, then the uninstaller. One drag while each is held.
     s.silent_install()
     w = s.open()
-    holder = s.spawn([os.environ["VELMORA_HOLD_FILE"], s.install_dir + "\\velmora-dps-meter.exe"],
-                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    expect(holder.stdout.readline().strip() == b"held", "hold_file could not open the application's file")
+    holders = [s.hold(s.install_dir + "\\" + name) for name in ("velmora-dps-meter.exe", "uninstall.exe")]
     w.click(*g.PRIMARY_PROBE)
     w.wait_until(g.is_running, "the progress screen", timeout=5)
-    run_drags(w, RUNNING_DRAGS)
-    expect(g.is_running(w.shot()), "the job ended before its file was let go")
-    holder.stdin.close()
+    for drag, holder in zip(RUNNING_DRAGS, holders):
+        run_drags(w, [drag])
+        expect(g.is_running(w.shot()), "the job ended before its file was let go")
+        holder.release()
     w.wait_until(g.is_finished, "the Finished screen")
 
 

@@ -6,8 +6,9 @@ parallel and never see each other's windows, pointer or keyboard focus. The
 window is driven with xdotool (XTEST: real pointer and key events, as a
 person makes them) and looked at through screenshots of the X screen.
 
-Coordinates given to Window methods are window-relative logical points; the
-window runs at DPI scale 1 here, so they are pixels of the screenshot too.
+Coordinates given to Window methods are window-relative logical points. The
+window runs at DPI scale 1 unless a case sets Session.scale (and Wine's DPI
+to match), so they are pixels of the screenshot too.
 
 Environment (set by tests/gui/CMakeLists.txt):
   VELMORA_WINE_ROOT    the test run's Wine root (run/ is the prefix to copy)
@@ -39,6 +40,10 @@ ON_ACCENT = (26, 20, 5)
 
 WINE_OVERRIDES = "mscoree=;mshtml=;winemenubuilder.exe=d"
 
+# Wine takes the Windows UI language from LC_ALL, and the code page of Linux
+# file names too: with a locale this machine has not generated, names
+# outside ASCII do not map. Helpers run with C.UTF-8 (English, UTF-8 names).
+UNICODE_LOCALE = "C.UTF-8"
 # LC_ALL for each of the window's languages.
 LOCALES = {
     "ru": "ru_RU.UTF-8", "en": "en_US.UTF-8", "de": "de_DE.UTF-8", "fr": "fr_FR.UTF-8",
@@ -50,6 +55,13 @@ LOCALES = {
 
 class CaseFailed(Exception):
     pass
+
+
+def error_output(proc):
+    """What a spawned program wrote on its error output, less Wine's usual line."""
+    proc.error_log.seek(0)
+    lines = proc.error_log.read().decode(errors="replace").splitlines()
+    return " | ".join(line for line in lines if "it looks like wine32 is missing" not in line)[-2000:] or "nothing"
 
 
 def blend(fg, bg, alpha):
@@ -115,7 +127,7 @@ def run(args, **kwargs):
 class Session:
     """One case's Wine prefix and X display."""
 
-    def __init__(self, name):
+    def __init__(self, name, screen="1920x1080"):
         self.name = name
         self.root = os.environ["VELMORA_WINE_ROOT"]
         self.setup_exe = os.environ["VELMORA_SETUP_EXE"]
@@ -124,21 +136,22 @@ class Session:
         self.prefix = os.path.join(self.root, "own", "gui-" + name)
         self.processes = []
         self.xvfb = None
+        self.scale = 1.0  # the window's DPI scale
         shutil.rmtree(self.prefix, ignore_errors=True)
         os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
         subprocess.run(["cp", "-a", os.path.join(self.root, "run"), self.prefix], check=True)
-        self.display = self._start_xvfb()
+        self.display = self._start_xvfb(screen)
         self.env = dict(os.environ, WINEPREFIX=self.prefix, DISPLAY=self.display, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES=WINE_OVERRIDES, LC_ALL=LOCALES["en"])
+                        WINEDLLOVERRIDES=WINE_OVERRIDES, LC_ALL=UNICODE_LOCALE)
         self.env.pop("LANGUAGE", None)
         self.user = self._user_name()
 
-    def _start_xvfb(self):
+    def _start_xvfb(self, screen):
         # -displayfd: Xvfb picks a free display number itself and writes it
         # once it accepts connections.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen + "x24", "-nolisten", "tcp"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(write_end)
@@ -182,10 +195,17 @@ class Session:
                               capture_output=True, text=True, timeout=timeout)
 
     def spawn(self, args, env=None, cwd=None, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
+        """Starts a Windows program; its error output goes to a file of its own."""
+        log = tempfile.TemporaryFile()
         proc = subprocess.Popen(["wine"] + list(args), env=dict(self.env, **(env or {})), cwd=cwd, stdin=stdin,
-                                stdout=stdout, stderr=subprocess.DEVNULL)
+                                stdout=stdout, stderr=log)
+        proc.error_log = log
         self.processes.append(proc)
         return proc
+
+    def hold(self, path, exclusive=False):
+        """Another process holds the file open (hold_file) until released."""
+        return Holder(self, path, exclusive)
 
     def registry_values(self):
         """The product's uninstall key as {name: data}, empty when it is absent."""
@@ -204,8 +224,9 @@ class Session:
             raise CaseFailed("the silent install exited with %d" % result.returncode)
 
     def open(self, args=(), lang="en", cwd=None, exe=None, env=None):
-        """Starts the setup program in window mode and waits for its first frame."""
-        extra = dict(env or {}, LC_ALL=LOCALES[lang])
+        """Starts the setup program in window mode and waits for its first
+        frame. lang None: English with UTF-8 file names (C.UTF-8)."""
+        extra = dict(env or {}, LC_ALL=LOCALES[lang] if lang else UNICODE_LOCALE)
         proc = self.spawn([exe or self.setup_exe] + list(args), env=extra, cwd=cwd)
         window = Window(self, proc)
         window.find()
@@ -230,6 +251,20 @@ class Session:
         shutil.rmtree(self.prefix, ignore_errors=True)
 
 
+class Holder:
+    """A hold_file process keeping one file open."""
+
+    def __init__(self, session, path, exclusive):
+        args = [os.environ["VELMORA_HOLD_FILE"]] + (["--exclusive"] if exclusive else []) + [path]
+        self.proc = session.spawn(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        if self.proc.stdout.readline().strip() != b"held":
+            raise CaseFailed("hold_file could not open " + path)
+
+    def release(self):
+        self.proc.stdin.close()
+        self.proc.wait(timeout=20)
+
+
 class Window:
     """The installer window of one started setup process."""
 
@@ -242,14 +277,16 @@ class Window:
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
-                raise CaseFailed("the setup program exited with %d before its window opened" % self.proc.returncode)
+                raise CaseFailed("the setup program exited with %d before its window opened; it said: %s" % (
+                    self.proc.returncode, error_output(self.proc)))
             for xid in self.session.x("search", "--onlyvisible", "--pid", str(self.proc.pid)).stdout.split():
                 name = self.session.x("getwindowname", xid).stdout.rstrip("\n")
                 if name.startswith("Velmora DPS Meter by Orvik"):
                     self.xid, self.name = xid, name
                     # The first frame is drawn: the gap between banner and
                     # column shows the panel colour.
-                    self.wait_until(lambda img: img.pixel(*PANEL_GAP) == WINDOW_BG, "the first frame", timeout=20)
+                    gap = self.pixel_of(*PANEL_GAP)
+                    self.wait_until(lambda img: img.pixel(*gap) == WINDOW_BG, "the first frame", timeout=20)
                     return
             time.sleep(0.05)
         raise CaseFailed("no installer window appeared within %d s" % timeout)
@@ -308,10 +345,15 @@ class Window:
         path = self.save("%s-timeout" % self.session.name, image) if image else "(no screenshot)"
         raise CaseFailed("waited %d s for %s; last screenshot: %s" % (timeout, what, path))
 
+    def pixel_of(self, x, y):
+        """The screenshot pixel of a point."""
+        return round(x * self.session.scale), round(y * self.session.scale)
+
     # Input, in window-relative points.
     def absolute(self, x, y):
         ox, oy = self.position()
-        return ox + x, oy + y
+        px, py = self.pixel_of(x, y)
+        return ox + px, oy + py
 
     def move(self, x, y):
         self.session.x("mousemove", *map(str, self.absolute(x, y)))
@@ -334,6 +376,7 @@ class Window:
         """Presses the primary button at (x, y), moves the pointer by (dx, dy)
         in steps and releases it there."""
         ax, ay = self.absolute(x, y)
+        dx, dy = self.pixel_of(dx, dy)
         self.session.x("mousemove", str(ax), str(ay))
         time.sleep(0.05)
         self.session.x("mousedown", "1")
@@ -422,9 +465,10 @@ def at_rest(img):
     return img.pixel(838, 483) == WINDOW_BG and close_cross_colour(img) in (MUTED_TEXT, None)
 
 
-def main(cases):
+def main(cases, screens=None):
     """Runs the case named on the command line (each case is one ctest test);
-    --list prints the names of the cases."""
+    --list prints the names of the cases. screens: the X screen size of cases
+    that need another than 1920 x 1080."""
     if sys.argv[1:] == ["--list"]:
         print("\n".join(cases))
         return
@@ -432,11 +476,12 @@ def main(cases):
         print("usage: %s <case>; cases: %s" % (sys.argv[0], ", ".join(cases)), file=sys.stderr)
         sys.exit(2)
     name = sys.argv[1]
-    session = Session(name)
+    script = os.path.basename(sys.argv[0]).replace("_test.py", "")
+    session = Session(script + "." + name, **({"screen": screens[name]} if screens and name in screens else {}))
     try:
         cases[name](session)
     except CaseFailed as failure:
-        print("FAIL: %s: %s" % (name, failure))
+        print("FAIL: %s: %s" % (session.name, failure))
         sys.exit(1)
     except Exception:
         traceback.print_exc()

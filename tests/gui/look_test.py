@@ -7,6 +7,7 @@ areas are checked for their exact colour, so a layout or colour fault
 shows as a wrong pixel."""
 
 import os
+import shutil
 import subprocess
 
 import guilib as g
@@ -158,5 +159,57 @@ def status_icons(s):
     expect(close_to(img.pixel(343, 115), g.ON_ACCENT, 30), "no check mark: %s" % (img.pixel(343, 115),))
 
 
+def registry_folder(s):
+    """A folder from the registry in letters the window has not drawn before
+    (Greek) is drawn in them, not in replacement glyphs: two names of the
+    same length must look different."""
+    s.silent_install()
+    fields = []
+    for name in ["C:\\Ωμέγα", "C:\\Ψυχής"]:
+        os.makedirs(s.linux_path(name))
+        shutil.copyfile(os.environ["VELMORA_APP_EXE"], s.linux_path(name + "\\velmora-dps-meter.exe"))
+        result = s.wine(["reg", "add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                         "VelmoraDpsMeter", "/v", "InstallLocation", "/t", "REG_SZ", "/d", name, "/f"])
+        expect(result.returncode == 0, "InstallLocation could not be set")
+        w = s.open(lang=None)  # file names outside ASCII need a UTF-8 locale
+        field = w.shot().crop(324, 228, 726, 256)  # the update form's folder field
+        w.proc.kill()
+        w.proc.wait()
+        expect(any(p != g.DEEP_BG for p in field.pixels(0, 0, field.width, field.height)), name + ": an empty field")
+        fields.append(field)
+    a, b = (f.pixels(0, 0, f.width, f.height) for f in fields)
+    differing = sum(1 for p, q in zip(a, b) if sum(abs(x - y) for x, y in zip(p, q)) > 60)
+    expect(differing > 30, "two Greek folder names look alike (%d pixels differ): replacement glyphs" % differing)
+
+
+def close_tooltip(s):
+    """Resting on the close button brings the standard tooltip: a framed box
+    with the Close text inside its padding."""
+    w = s.open(lang="ru")
+    w.move(*g.CLOSE_CENTRE)
+    separator = white_over(WB, 22)
+
+    def tooltip_box(img):
+        # What is neither panel nor separator below the close button,
+        # inside the window's outline.
+        xs, ys = [], []
+        for y in range(40, 100):
+            for x in range(700, 858):
+                if img.pixel(x, y) not in (WB, separator):
+                    xs.append(x)
+                    ys.append(y)
+        return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+    img = w.wait_until(lambda i: tooltip_box(i) is not None, "the close button's tooltip", timeout=5)
+    w.save("look-tooltip", img)
+    x0, y0, x1, y1 = tooltip_box(img)
+    border = img.pixel(x0, (y0 + y1) // 2)
+    ink = [x for y in range(y0 + 1, y1) for x in range(x0 + 1, x1)
+           if abs(sum(img.pixel(x, y)) - sum(WB)) > 60 and img.pixel(x, y) != border]
+    expect(ink, "an empty tooltip")
+    left, right = min(ink) - x0 - 1, x1 - 1 - max(ink)
+    expect(left >= 4 and right >= 4, "the tooltip's text touches its frame: %d and %d pixels of padding" % (left, right))
+
+
 if __name__ == "__main__":
-    g.main({"form": form, "folder-validity": folder_validity, "status-icons": status_icons})
+    g.main({"form": form, "folder-validity": folder_validity, "status-icons": status_icons,
+            "registry-folder": registry_folder, "close-tooltip": close_tooltip})
