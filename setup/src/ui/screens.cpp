@@ -293,9 +293,12 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
 
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(input.window_size);
+  // No padding: the panel and the banner reach the window's edges.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::Begin("setup", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::PopStyleVar();
   Ui ui{fonts, requests, content_column(input.window_size), &app.services.observe_item};
   std::vector<UiAction> actions;
 

@@ -15,7 +15,7 @@ void apply_style(ImGuiStyle& style) {
   style.ItemSpacing = ImVec2(ITEM_SPACING_X, ITEM_SPACING_Y);
   style.ItemInnerSpacing = ImVec2(ITEM_SPACING_X, ITEM_SPACING_Y);
   style.FramePadding = ImVec2(BUTTON_PADDING_X, BUTTON_PADDING_Y);
-  style.WindowPadding = ImVec2(0, 0);
+  style.WindowPadding = ImVec2(8, 6);  // tooltips; the window itself places everything itself
   style.WindowBorderSize = 0;
   style.WindowRounding = 0;
   style.FrameBorderSize = 1;
