@@ -96,9 +96,9 @@ class ScreensTest : public testing::Test {
     return frame(input);
   }
 
-  // Moves the pointer onto the item, presses and releases; returns the
-  // requests of the release frame.
-  WindowRequests click(const std::string& label) {
+  // Moves the pointer onto the item and presses; the button goes up in the
+  // caller's next frame, which is where the click counts.
+  void press(const std::string& label) {
     frame();
     EXPECT_TRUE(items.count(label)) << "no item " << label;
     ImGuiIO& io = ImGui::GetIO();
@@ -107,6 +107,11 @@ class ScreensTest : public testing::Test {
     io.MouseDown[0] = true;
     frame();
     io.MouseDown[0] = false;
+  }
+
+  // A click on the item; returns the requests of the release frame.
+  WindowRequests click(const std::string& label) {
+    press(label);
     return frame();
   }
 
@@ -361,13 +366,7 @@ TEST_F(ScreensTest, ActionsRunInTheOrderTheirWidgetsWereBuilt) {
   running.clear();
   app.running_pids.clear();
   picked = "D:\\Picked";
-  frame();
-  ImGuiIO& io = ImGui::GetIO();
-  io.MousePos = items["Browse\u2026"].centre();
-  frame();
-  io.MouseDown[0] = true;
-  frame();
-  io.MouseDown[0] = false;
+  press("Browse\u2026");
   FrameInput enter;
   enter.enter_presses = 1;
   frame(enter);
@@ -383,13 +382,7 @@ TEST_F(ScreensTest, ActionsRunInTheOrderTheirWidgetsWereBuilt) {
 // the close request reaches the next frame, which refuses it.
 TEST_F(ScreensTest, CloseAskedInTheFrameThatStartsTheJobIsRefused) {
   open(false);
-  frame();
-  ImGuiIO& io = ImGui::GetIO();
-  io.MousePos = items["Cancel"].centre();
-  frame();
-  io.MouseDown[0] = true;
-  frame();
-  io.MouseDown[0] = false;
+  press("Cancel");
   FrameInput enter;
   enter.enter_presses = 1;
   EXPECT_TRUE(frame(enter).close);
