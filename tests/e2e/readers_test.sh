@@ -9,7 +9,7 @@ setup_exe=$2
 prefix=$root/own/readers
 rm -rf "$prefix"
 mkdir -p "$root/own"
-cp -a "$root/run" "$prefix"
+cp -a "$root/template" "$prefix"  # no wineserver writes the template
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 [ -f "$root/display" ] && export DISPLAY=$(cat "$root/display")
 failures=0

@@ -139,7 +139,8 @@ class Session:
         self.scale = 1.0  # the window's DPI scale
         shutil.rmtree(self.prefix, ignore_errors=True)
         os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
-        subprocess.run(["cp", "-a", os.path.join(self.root, "run"), self.prefix], check=True)
+        # From the template: no wineserver writes to it while it is copied.
+        subprocess.run(["cp", "-a", os.path.join(self.root, "template"), self.prefix], check=True)
         self.display = self._start_xvfb(screen)
         self.env = dict(os.environ, WINEPREFIX=self.prefix, DISPLAY=self.display, WINEDEBUG="-all",
                         WINEDLLOVERRIDES=WINE_OVERRIDES, LC_ALL=UNICODE_LOCALE)

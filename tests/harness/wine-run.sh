@@ -12,7 +12,9 @@ if [ -n "${VELMORA_OWN_PREFIX:-}" ]; then
   prefix=$root/own/$VELMORA_OWN_PREFIX
   rm -rf "$prefix"
   mkdir -p "$root/own"
-  cp -a "$root/run" "$prefix"
+  # From the template, which no wineserver is writing to (the run prefix's
+  # may be flushing its registry right now).
+  cp -a "$root/template" "$prefix"
   # VELMORA_SHM_DRIVE=<letter>: that drive is a folder on another Linux file
   # system (/dev/shm), so a rename onto it fails as across volumes on Windows.
   if [ -n "${VELMORA_SHM_DRIVE:-}" ]; then

@@ -44,7 +44,7 @@ own_wine_prefix() {
   export WINEPREFIX=$root/own/$name WINEDEBUG=-all
   rm -rf "$WINEPREFIX"
   mkdir -p "$root/own"
-  cp -a "$root/run" "$WINEPREFIX"
+  cp -a "$root/template" "$WINEPREFIX"  # no wineserver writes the template
   if [ -f "$root/display" ]; then
     DISPLAY=$(cat "$root/display")
     export DISPLAY
