@@ -48,7 +48,10 @@ private_display() {
   fifo=$(mktemp -u)
   mkfifo "$fifo"
   # -displayfd: Xvfb picks a free display number and writes it when ready.
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+  # -noreset: the server would reset whenever its last client leaves (the
+  # window search below, before Wine's desktop process has connected) and
+  # turn Wine away meanwhile.
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fifo" </dev/null >/dev/null 2>&1 &
   xvfb_pid=$!
   trap stop_xvfb EXIT
   read -r -t 20 number <"$fifo" || true

@@ -18,6 +18,7 @@ Environment (set by tests/gui/CMakeLists.txt):
 """
 
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -120,6 +121,26 @@ class Image:
         subprocess.run(["convert", "ppm:-", path], input=header + self.data, check=True)
 
 
+def copy_prefix(source, target):
+    """A Wine prefix of its own for one case. Wine's system32 (nine tenths of
+    a prefix, and never written by a case) is hard-linked, the rest copied:
+    a full copy per case made the disk the bottleneck of a parallel run."""
+    def copy(src, dst):
+        try:
+            shutil.copy2(src, dst)
+        except FileNotFoundError:
+            pass  # the run prefix's wineserver replaced a registry file meanwhile
+
+    system32 = os.path.join("drive_c", "windows", "system32")
+    shutil.copytree(source, target, symlinks=True, copy_function=copy,
+                    ignore=lambda folder, names: ["system32"] if os.path.relpath(folder, source) == os.path.dirname(
+                        system32) else [])
+    subprocess.run(["cp", "-al", os.path.join(source, system32), os.path.join(target, system32)], check=True)
+    for name in ("system.reg", "user.reg", "drive_c"):
+        if not os.path.exists(os.path.join(target, name)):
+            raise CaseFailed("the copy of the run's prefix lacks " + name)
+
+
 def run(args, **kwargs):
     return subprocess.run(args, capture_output=True, text=True, **kwargs)
 
@@ -139,31 +160,36 @@ class Session:
         self.scale = 1.0  # the window's DPI scale
         shutil.rmtree(self.prefix, ignore_errors=True)
         os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
-        # From the template: no wineserver writes to it while it is copied.
-        subprocess.run(["cp", "-a", os.path.join(self.root, "template"), self.prefix], check=True)
+        copy_prefix(os.path.join(self.root, "template"), self.prefix)
         self.display = self._start_xvfb(screen)
-        self.env = dict(os.environ, WINEPREFIX=self.prefix, DISPLAY=self.display, WINEDEBUG="-all",
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, DISPLAY=self.display, WINEDEBUG="err+all,fixme-all",
                         WINEDLLOVERRIDES=WINE_OVERRIDES, LC_ALL=UNICODE_LOCALE)
         self.env.pop("LANGUAGE", None)
         self.user = self._user_name()
 
     def _start_xvfb(self, screen):
-        # -displayfd: Xvfb picks a free display number itself and writes it
-        # once it accepts connections.
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen + "x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise CaseFailed("Xvfb did not start")
-                number += chunk
-        return ":" + number.decode().strip()
+        # -noreset: an X server resets when its last client leaves, and one
+        # that connects meanwhile is turned away. Before Wine's desktop
+        # process holds its connection, xdotool's short visits would be the
+        # last client over and over, and Wine would find no display.
+        # Display numbers are drawn at random from a range of their own, not
+        # the lowest free one that a case which has just ended gives up.
+        for number in random.sample(range(200, 1000), 40):
+            read_end, write_end = os.pipe()
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-screen", "0", screen + "x24",
+                 "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            os.close(write_end)
+            # Xvfb writes the number once it accepts connections, and exits
+            # when the number is taken.
+            with os.fdopen(read_end, "rb") as pipe:
+                ready = pipe.readline().strip() == str(number).encode()
+            if ready:
+                return ":%d" % number
+            self.xvfb.wait()
+        self.xvfb = None
+        raise CaseFailed("no Xvfb display could be started")
 
     def _user_name(self):
         users = os.path.join(self.prefix, "drive_c", "users")
@@ -210,10 +236,14 @@ class Session:
 
     def registry_values(self):
         """The product's uninstall key as {name: data}, empty when it is absent."""
-        out = self.wine(["reg", "query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-                         "VelmoraDpsMeter"]).stdout
+        result = self.wine(["reg", "query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                            "VelmoraDpsMeter"])
+        if result.returncode != 0:
+            if "Unable to find" in result.stdout + result.stderr:
+                return {}
+            raise CaseFailed("reg query failed (%d): %s %s" % (result.returncode, result.stdout, result.stderr[-500:]))
         values = {}
-        for line in out.splitlines():
+        for line in result.stdout.splitlines():
             parts = line.strip().split(None, 2)
             if len(parts) >= 2 and parts[1].startswith("REG_"):
                 values[parts[0]] = parts[2] if len(parts) == 3 else ""
