@@ -129,7 +129,7 @@ def copy_prefix(source, target):
         try:
             shutil.copy2(src, dst)
         except FileNotFoundError:
-            pass  # the run prefix's wineserver replaced a registry file meanwhile
+            pass  # a temporary file of a wineserver saving the registry
 
     system32 = os.path.join("drive_c", "windows", "system32")
     shutil.copytree(source, target, symlinks=True, copy_function=copy,
