@@ -36,6 +36,20 @@ def refuses_to_close(w):
         time.sleep(0.1)
 
 
+def check_progress_bar(img, fraction):
+    """The bar: 10 points high at y 157 (body 85, heading 26, gap 6, space 40),
+    the column's width; Accent over the given fraction of it, DeepBg after."""
+    for y in (157, 162, 166):
+        expect(img.pixel(600, y) == g.DEEP_BG, "no progress track at y %d" % y)
+    expect(img.pixel(600, 156) == g.WINDOW_BG and img.pixel(600, 167) == g.WINDOW_BG, "the progress bar is not 10 high")
+    expect(img.pixel(836, 162) == g.DEEP_BG and img.pixel(838, 162) == g.WINDOW_BG,
+           "the progress track does not end at the column's right edge")
+    end = 323 + fraction * 515
+    expect(img.pixel(325, 162) == g.ACCENT and img.pixel(int(end) - 2, 162) == g.ACCENT,
+           "the progress fill does not reach %.1f" % end)
+    expect(img.pixel(int(end) + 2, 162) == g.DEEP_BG, "the progress fill reaches past %.1f" % end)
+
+
 def closes_after_job(w, end_screen):
     img = w.wait_until(end_screen, "the end of the job")
     expect(w.alive() and w.mapped(), "the window closed when the job ended")
@@ -50,7 +64,8 @@ def install_released(s):
     w = s.open()
     holder = hold_app_file(s)
     w.click(*g.PRIMARY_PROBE)
-    w.wait_until(g.is_running, "the progress screen", timeout=5)
+    img = w.wait_until(g.is_running, "the progress screen", timeout=5)
+    check_progress_bar(img, 0.05)  # copying files, waiting for the application's file
     refuses_to_close(w)
     w.save_at_rest("running")
     holder.release()

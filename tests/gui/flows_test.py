@@ -6,31 +6,17 @@ checked against what is on the machine afterwards (files, shortcuts, the
 uninstall key) and against the exit code."""
 
 import os
-import time
 
 import guilib as g
 from guilib import expect
 
 UNINSTALL_KEY_VALUES = {"DisplayName": "Velmora DPS Meter by Orvik", "DisplayVersion": "2.9.1", "Publisher": "Orvik"}
-APP_WINDOW = "Velmora DPS Meter 2.9.1"  # the title of the stand-in application's window
 
 # The two checkboxes of the install form (their boxes, 18 points square).
 DESKTOP_BOX = (331, 270)
 LAUNCH_BOX = (331, 304)
 NOTE_SHIFT = 24  # the update form's installed-version note pushes the elements below it down
 CLOSE_PROGRAM_BUTTON = (766, 386)
-
-
-def app_window_shown(session):
-    return bool(session.x("search", "--onlyvisible", "--name", APP_WINDOW).stdout.split())
-
-
-def wait_for(condition, what, timeout=15):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise g.CaseFailed("waited %d s for %s" % (timeout, what))
-        time.sleep(0.1)
 
 
 def same_bytes(path_a, path_b):
@@ -66,7 +52,7 @@ def install(s):
     # Finished screen offers only Done.
     expect(not g.has_secondary_button(img), "Finished offers a second button after the automatic launch")
     check_installed(s, desktop_link=True)
-    wait_for(lambda: app_window_shown(s), "the launched application's window")
+    g.wait_for(lambda: s.app_window_shown(), "the launched application's window")
     w.click(*g.PRIMARY_PROBE)
     expect(w.wait_exit() == 0, "Done: exit code %s" % w.proc.returncode)
 
@@ -80,10 +66,10 @@ def install_without_options(s):
     img = w.save_at_rest("finished-launch")
     expect(g.has_secondary_button(img), "Finished without the automatic launch offers no Done beside Launch")
     check_installed(s, desktop_link=False)
-    expect(not app_window_shown(s), "the application was started although Launch after installation was unticked")
+    expect(not s.app_window_shown(), "the application was started although Launch after installation was unticked")
     w.click(*g.PRIMARY_PROBE)  # Launch
     expect(w.wait_exit() == 0, "Launch: exit code %s" % w.proc.returncode)
-    wait_for(lambda: app_window_shown(s), "the application started by Launch")
+    g.wait_for(lambda: s.app_window_shown(), "the application started by Launch")
 
 
 def update(s):
@@ -109,7 +95,7 @@ def update(s):
 def running_app(s):
     s.silent_install()
     s.spawn([s.install_dir + "\\velmora-dps-meter.exe"])
-    wait_for(lambda: app_window_shown(s), "the application's window")
+    g.wait_for(lambda: s.app_window_shown(), "the application's window")
     w = s.open()
     box_fill = g.blend((240, 170, 80), g.WINDOW_BG, 22 / 255)
     img = w.wait_until(lambda i: g.close_to(i.pixel(330, 385), box_fill, 2), "the running-application box")
@@ -117,7 +103,7 @@ def running_app(s):
     expect(g.close_to(img.pixel(*g.PRIMARY_PROBE), g.blend(g.ACCENT, g.WINDOW_BG, 0.5), 3),
            "the primary button is not dimmed while the application runs: %s" % (img.pixel(*g.PRIMARY_PROBE),))
     w.click(*CLOSE_PROGRAM_BUTTON)
-    wait_for(lambda: not app_window_shown(s), "the application to close")
+    g.wait_for(lambda: not s.app_window_shown(), "the application to close")
     img = w.wait_until(lambda i: i.pixel(330, 385) == g.WINDOW_BG and i.pixel(*g.PRIMARY_PROBE) == g.ACCENT,
                        "the box to go and the primary button to be enabled")
     w.click(*g.SECONDARY_PROBE)  # Cancel
@@ -143,7 +129,7 @@ def uninstall(s):
     expect(os.path.exists(settings), "the settings were deleted although that box was unticked")
     w.click(*g.PRIMARY_PROBE)
     expect(w.wait_exit() == 0, "Done: exit code %s" % w.proc.returncode)
-    wait_for(lambda: not os.path.exists(s.linux_path(s.install_dir + "\\uninstall.exe")),
+    g.wait_for(lambda: not os.path.exists(s.linux_path(s.install_dir + "\\uninstall.exe")),
              "the uninstaller to remove itself")
 
 

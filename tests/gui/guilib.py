@@ -27,8 +27,8 @@ import tempfile
 import time
 import traceback
 
-WINDOW_W, WINDOW_H = 860, 520
 TITLE_PREFIX = "Velmora DPS Meter by Orvik \u2014 "
+APP_WINDOW = "Velmora DPS Meter 2.9.1"  # the title of the stand-in application's window
 
 # Colours of the window (RGB).
 WINDOW_BG = (18, 20, 26)
@@ -265,6 +265,10 @@ class Session:
 
     def x(self, *args):
         return run(["xdotool"] + list(args), env=self.env)
+
+    def app_window_shown(self):
+        """Whether the installed (stand-in) application shows its window."""
+        return bool(self.x("search", "--onlyvisible", "--name", APP_WINDOW).stdout.split())
 
     def close(self):
         for proc in self.processes:
@@ -520,6 +524,14 @@ def main(cases, screens=None):
     finally:
         session.close()
     print("%s: passed" % name)
+
+
+def wait_for(condition, what, timeout=15):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise CaseFailed("waited %d s for %s" % (timeout, what))
+        time.sleep(0.1)
 
 
 def expect(condition, message):

@@ -7,21 +7,14 @@ Launch); on Failure Enter closes and Escape does nothing. Each case drives one
 screen with real key presses and then tells "closed" from "still open" by the
 exit code, or by the window still answering input (Window.settle)."""
 
-import time
-
 import guilib as g
 from guilib import expect
 
 LAUNCH_BOX = (331, 304)
-APP_WINDOW = "Velmora DPS Meter 2.9.1"
 
 
 def installed(s):
     return bool(s.registry_values())
-
-
-def app_started(s):
-    return bool(s.x("search", "--onlyvisible", "--name", APP_WINDOW).stdout.split())
 
 
 def closes(w, key):
@@ -93,16 +86,13 @@ def uninstall_form_enter(s):
 def launch_escape(s):
     w = finished_with_launch(s)
     closes(w, "Escape")
-    expect(not app_started(s), "Escape on Finished started the application")
+    expect(not s.app_window_shown(), "Escape on Finished started the application")
 
 
 def launch_enter(s):
     w = finished_with_launch(s)
     closes(w, "Return")
-    deadline = time.monotonic() + 15
-    while not app_started(s):
-        expect(time.monotonic() < deadline, "Enter on Finished closed the window without starting the application")
-        time.sleep(0.1)
+    g.wait_for(s.app_window_shown, "the application started by Enter (Launch)")
 
 
 def failure(s):
