@@ -1,8 +1,9 @@
 """Driving the real installer window under Wine on an X display of its own.
 
-Every case gets a fresh copy of the test run's Wine prefix and its own Xvfb
-screen (1920 x 1080, so the window opens at 530,280), so cases run in
-parallel and never see each other's windows, pointer or keyboard focus. The
+Every case gets a fresh Wine prefix, copied from the test run's template, and
+its own Xvfb screen (1920 x 1080, so the window opens at 530,280), so cases
+run in parallel and never see each other's windows, pointer or keyboard
+focus. The
 window is driven with xdotool (XTEST: real pointer and key events, as a
 person makes them) and looked at through screenshots of the X screen.
 
@@ -11,9 +12,11 @@ window runs at DPI scale 1 unless a case sets Session.scale (and Wine's DPI
 to match), so they are pixels of the screenshot too.
 
 Environment (set by tests/gui/CMakeLists.txt):
-  VELMORA_WINE_ROOT    the test run's Wine root (run/ is the prefix to copy)
+  VELMORA_WINE_ROOT    the test run's Wine root (template/ is the prefix to copy)
   VELMORA_SETUP_EXE    the setup executable (a Linux path)
+  VELMORA_APP_EXE      the application it carries (a Linux path)
   VELMORA_HOLD_FILE    the hold_file helper (a Linux path)
+  VELMORA_BANNER       the banner picture the window shows
   VELMORA_GUI_SHOTS    folder for the screenshots the cases save
 """
 
