@@ -16,8 +16,18 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 "$here/scripts/build.sh" >/dev/null
-export WINEPREFIX=${WINEPREFIX:-$build/wine/user} WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+export WINEPREFIX=${WINEPREFIX:-$build/wine/user}
+user_locale=${LC_ALL:-${LC_CTYPE:-${LANG:-}}}
+source "$here/scripts/wine-env.sh"
+# The window speaks the language of your locale when that is a UTF-8 locale
+# this machine has; otherwise English (C.UTF-8, which wine-env.sh sets).
+case "${user_locale,,}" in
+  *.utf-8 | *.utf8)
+    if locale -a 2>/dev/null | grep -qix "$(sed -E 's/\.utf-?8$/.utf8/I' <<<"$user_locale")"; then
+      export LC_ALL=$user_locale
+    fi
+    ;;
+esac
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "making the Wine prefix $WINEPREFIX"
   "$here/scripts/wine-prefix.sh" "$WINEPREFIX"
@@ -39,28 +49,22 @@ opens_window() {
   return 0
 }
 
+# The private screen goes once the prefix's Wine processes have been ended:
+# a process that loses its X server prints "X connection broken".
 xvfb_pid=
-stop_xvfb() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+stop_private_display() {
+  [ -n "$xvfb_pid" ] || return 0
+  wineserver -k 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+}
 
-# Starts a private Xvfb screen and exports its DISPLAY.
 private_display() {
-  local fifo number
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  # -displayfd: Xvfb picks a free display number and writes it when ready.
-  # -noreset: the server would reset whenever its last client leaves (the
-  # window search below, before Wine's desktop process has connected) and
-  # turn Wine away meanwhile.
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fifo" </dev/null >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap stop_xvfb EXIT
-  read -r -t 20 number <"$fifo" || true
-  rm -f "$fifo"
-  if [ -z "${number:-}" ]; then
+  start_private_xvfb 1920x1080
+  if [ -z "$xvfb_pid" ]; then
     echo "run.sh: Xvfb did not start" >&2
     exit 1
   fi
-  export DISPLAY=":$number"
+  trap stop_private_display EXIT
 }
 
 # The X window of the setup process, once it is shown (empty after 30 s).

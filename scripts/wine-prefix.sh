@@ -10,7 +10,7 @@
 set -eu
 prefix=$1
 export WINEPREFIX=$prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+source "$(dirname "$0")/wine-env.sh"
 wineboot -i >/dev/null 2>&1
 wineserver -w
 for user_dir in "$prefix"/drive_c/users/*/; do

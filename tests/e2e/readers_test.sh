@@ -10,7 +10,8 @@ prefix=$root/own/readers
 rm -rf "$prefix"
 mkdir -p "$root/own"
 cp -a "$root/template" "$prefix"  # no wineserver writes the template
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+export WINEPREFIX=$prefix WINEDEBUG=-all
+source "$(dirname "$0")/../../scripts/wine-env.sh"
 [ -f "$root/display" ] && export DISPLAY=$(cat "$root/display")
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

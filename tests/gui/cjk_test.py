@@ -118,7 +118,7 @@ def none(s):
     w.save_at_rest("cjk-none-ja")
     w.click(*g.PRIMARY_PROBE)
     w.wait_until(g.is_finished, "the Finished screen")
-    w.focus()
+    w.focus(after_launch=True)
     w.key("Return")
     expect(w.wait_exit() == 0, "Done: exit code %s" % w.proc.returncode)
 

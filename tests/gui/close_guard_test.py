@@ -50,11 +50,11 @@ def check_progress_bar(img, fraction):
     expect(img.pixel(int(end) + 2, 162) == g.DEEP_BG, "the progress fill reaches past %.1f" % end)
 
 
-def closes_after_job(w, end_screen):
+def closes_after_job(w, end_screen, launched=False):
     img = w.wait_until(end_screen, "the end of the job")
     expect(w.alive() and w.mapped(), "the window closed when the job ended")
     expect(g.close_cross_colour(img) is not None, "no close button after the job")
-    w.focus()  # the application started after the install may have the focus
+    w.focus(after_launch=launched)  # a successful install starts the application, which takes the focus
     w.key("alt+F4")
     expect(w.wait_exit() == 0, "Alt+F4 after the job: exit code %s" % w.proc.returncode)
 
@@ -69,7 +69,7 @@ def install_released(s):
     refuses_to_close(w)
     w.save_at_rest("running")
     holder.release()
-    closes_after_job(w, g.is_finished)
+    closes_after_job(w, g.is_finished, launched=True)
 
 
 def install_failed(s):

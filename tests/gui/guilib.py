@@ -16,6 +16,7 @@ Environment (set by tests/gui/CMakeLists.txt):
   VELMORA_SETUP_EXE    the setup executable (a Linux path)
   VELMORA_APP_EXE      the application it carries (a Linux path)
   VELMORA_HOLD_FILE    the hold_file helper (a Linux path)
+  VELMORA_FOREGROUND   the foreground helper (a Linux path)
   VELMORA_BANNER       the banner picture the window shows
   VELMORA_GUI_SHOTS    folder for the screenshots the cases save
 """
@@ -269,6 +270,12 @@ class Session:
     def x(self, *args):
         return run(["xdotool"] + list(args), env=self.env)
 
+    def foreground_helper(self, args, what, timeout=15):
+        """Runs the foreground helper (it waits for a window) with these arguments."""
+        result = self.wine([os.environ["VELMORA_FOREGROUND"]] + args + [str(timeout)], timeout=timeout + 30)
+        if result.returncode != 0:
+            raise CaseFailed("waited %d s for %s; the foreground window is %r" % (timeout, what, result.stdout.strip()))
+
     def app_window_shown(self):
         """Whether the installed (stand-in) application shows its window."""
         return bool(self.x("search", "--onlyvisible", "--name", APP_WINDOW).stdout.split())
@@ -405,10 +412,19 @@ class Window:
     def key(self, name):
         self.session.x("key", name)
 
-    def focus(self):
+    def focus(self, after_launch=False):
         """Gives the window the keyboard focus the way a person does: a click
-        on the bare panel between the banner and the content column."""
+        on the bare panel between the banner and the content column; returns
+        once the window has the foreground, which gets the keys (whatever X
+        window the pointer is over).
+
+        after_launch: this window has just started the application, whose
+        window takes the foreground when it first shows, maybe only after the
+        click; so that comes first."""
+        if after_launch:
+            self.session.foreground_helper(["--shown", APP_WINDOW], "the launched application's window to show")
         self.click(*PANEL_GAP)
+        self.session.foreground_helper([self.name], "the installer window to take the foreground after a click")
 
     def drag(self, x, y, dx, dy, steps=10):
         """Presses the primary button at (x, y), moves the pointer by (dx, dy)

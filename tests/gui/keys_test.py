@@ -51,7 +51,7 @@ def form_enter(s):
     expect(installed(s), "the Finished screen shows, but nothing is registered")
     # Finished after the automatic launch: only Done. The application's
     # window took the focus; give it back as a person would.
-    w.focus()
+    w.focus(after_launch=True)
     ignored(w, "Escape", g.is_finished)
     closes(w, "Return")
 

@@ -50,7 +50,7 @@ def dpi_150(s):
     w.drag(150, 200, 100, 60)
     moved = tuple(a - b for a, b in zip(w.position(), before))
     expect(moved[0] > 100 and moved[1] > 60, "a banner drag of 150 x 90 pixels moved the window by %s" % (moved,))
-    w.focus()
+    w.focus(after_launch=True)
     w.key("Return")
     expect(w.wait_exit() == 0, "Done: exit code %s" % w.proc.returncode)
 

@@ -8,7 +8,7 @@ set -eu
 action=$1
 root=$2
 mkdir -p "$root"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+source "$(dirname "$0")/../../scripts/wine-env.sh"
 
 make_template() {
   local stamp; stamp="$(wine --version 2>/dev/null) $(sha1sum "$(dirname "$0")/../../scripts/wine-prefix.sh" | cut -c1-12)"
@@ -21,18 +21,13 @@ make_template() {
 }
 
 start_display() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    setsid Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    echo $! > "$root/xvfb.pid"
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && { echo ":$n" > "$root/display"; return; }
-      sleep 0.1
-    done
-    kill "$(cat "$root/xvfb.pid")" 2>/dev/null || true
-  done
-  echo "session: no X display could be started; tests run without one" >&2
+  start_private_xvfb 1920x1080
+  if [ -z "$xvfb_pid" ]; then
+    echo "session: no X display could be started; tests run without one" >&2
+    return
+  fi
+  echo "$xvfb_pid" > "$root/xvfb.pid"
+  echo "$DISPLAY" > "$root/display"
 }
 
 stop_all() {

@@ -22,7 +22,8 @@ if [ -n "${VELMORA_OWN_PREFIX:-}" ]; then
     ln -sfn "$shm_dir" "$prefix/dosdevices/${VELMORA_SHM_DRIVE,,}:"
   fi
 fi
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;mshtml=;winemenubuilder.exe=d}"
+export WINEPREFIX=$prefix WINEDEBUG=-all
+source "$(dirname "$0")/../../scripts/wine-env.sh"
 [ -f "$root/display" ] && export DISPLAY=$(cat "$root/display")
 # Wine prints this on every start of a 64-bit-only installation.
 wine "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2)

@@ -59,27 +59,6 @@ known=$(grep -v -e '^#' -e '^$' "$list" | tr 'A-Z' 'a-z')
 is_known() { grep -qx "$1" <<<"$known"; }
 imports=$("$objdump" -p "$setup_exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
 
-# The window mode opens a window: on an X display of this check's own, so it
-# cannot get in the way of tests that drive windows on the shared one.
-xvfb_pid=
-private_display() {
-  command -v Xvfb >/dev/null || return 0
-  local n
-  for n in $(seq 141 190); do
-    { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
-  done
-}
 clean_up() {
   stop_wine_prefix
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
@@ -87,7 +66,9 @@ clean_up() {
 
 own_wine_prefix "$wine_root" dll_planting
 trap clean_up EXIT
-private_display
+# The window mode opens a window: on an X display of this check's own, so it
+# cannot get in the way of tests that drive windows on the shared one.
+start_private_xvfb 1280x800
 plant=$WINEPREFIX/drive_c/Downloads
 mkdir -p "$plant/empty"
 cp "$setup_exe" "$plant/VelmoraDpsMeter-Setup.exe"

@@ -3,6 +3,7 @@
 # and reports every mismatch before the script fails.
 
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
 
 failures=0
 

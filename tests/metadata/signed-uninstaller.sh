@@ -12,7 +12,6 @@ signed=$1 wine_root=$2
 [ -f "$signed" ] || { fail "no signed setup executable at $signed"; finish; }
 own_wine_prefix "$wine_root" signed_uninstaller
 trap stop_wine_prefix EXIT
-export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 cp "$signed" "$WINEPREFIX/drive_c/VelmoraDpsMeter-Setup.exe"
 
 rc=0
