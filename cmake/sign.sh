@@ -6,7 +6,8 @@
 #
 # The password comes from the file, or else from VELMORA_SIGN_PASSWORD in the
 # environment, and reaches osslsigncode through -readpass: the file itself, or
-# a pipe fed by the shell's builtin printf. It is never an argument of any
+# a pipe fed by the shell's builtin printf, read as /dev/stdin (osslsigncode
+# before 2.8 takes "-" for a file name). It is never an argument of any
 # program, so no other user sees it in the process list, and nothing here
 # prints it.
 set -euo pipefail
@@ -29,7 +30,7 @@ if [ -n "$password_file" ]; then
 elif [ -n "${VELMORA_SIGN_PASSWORD+set}" ]; then
   password=$VELMORA_SIGN_PASSWORD
   unset VELMORA_SIGN_PASSWORD
-  printf '%s' "$password" | "$tool" "${options[@]}" -readpass - -in "$exe" -out "$signed" >/dev/null
+  printf '%s' "$password" | "$tool" "${options[@]}" -readpass /dev/stdin -in "$exe" -out "$signed" >/dev/null
 else
   echo "sign.sh: no password for $pkcs12: set VELMORA_SIGN_PASSWORD_FILE, or VELMORA_SIGN_PASSWORD in the build's environment" >&2
   exit 1
