@@ -9,6 +9,9 @@
 # shortcut leaves the prefix even before this script has run.
 set -eu
 prefix=$1
+# Wine makes the prefix folder itself, but not the folders above it.
+mkdir -p "$(dirname "$prefix")"
+prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
 export WINEPREFIX=$prefix WINEDEBUG=-all
 source "$(dirname "$0")/wine-env.sh"
 wineboot -i >/dev/null 2>&1
