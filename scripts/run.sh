@@ -87,6 +87,10 @@ else
   if [ -n "${DISPLAY:-}" ]; then
     echo "the display $DISPLAY does not answer; using a private Xvfb screen"
   fi
+  # A Wine server of this prefix that is still up (it stays a few seconds
+  # after its last program, a silent run for one) has its desktop without
+  # this display, and a window started now would get no OpenGL: end it.
+  wineserver -k 2>/dev/null || true
   private_display
   wine "$setup_exe" "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2) &
   pid=$!  # wine's own process id, which its X windows carry
