@@ -36,7 +36,7 @@ stop_all() {
   done
   # Small drives of runs that were killed before they could unmount them.
   for d in "$root"/small/*; do
-    if [ -d "$d" ] && mountpoint -q "$d"; then umount "$d" || true; fi
+    if [ -d "$d" ] && mountpoint -q "$d"; then umount "$d" 2>/dev/null || umount -l "$d" || true; fi
     rmdir "$d" 2>/dev/null || true
   done
   if [ -f "$root/xvfb.pid" ]; then

@@ -59,6 +59,9 @@ fi
 export WINEPREFIX=$prefix WINEDEBUG=-all
 source "$(dirname "$0")/../../scripts/wine-env.sh"
 [ -f "$root/display" ] && export DISPLAY=$(cat "$root/display")
-# Wine prints this on every start of a 64-bit-only installation.
-wine "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2)
+# Wine prints this on every start of a 64-bit-only installation. Waited for
+# in the background, so a signal ends this script (and, through finish, the
+# prefix's processes) at once instead of after the program.
+wine "$@" <&0 2> >(grep -v 'it looks like wine32 is missing' >&2) &
+wait $!
 exit $?
