@@ -19,7 +19,6 @@
 #include "support/process.h"
 #include "sys/files.h"
 #include "sys/product.h"
-#include "sys/registry.h"
 
 namespace setup {
 namespace {
