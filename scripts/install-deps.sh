@@ -21,6 +21,8 @@ packages=(
   git
   # artwork and CJK font checks
   librsvg2-bin fonts-noto-cjk
+  # the fuzz targets: clang with its sanitizer and libFuzzer runtimes
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -4,10 +4,9 @@
 // text per language; lookups return views into it and never allocate. The
 // language follows the Windows user-interface language and is chosen once per
 // run. Four messages carry one "{}" placeholder: HeadingUpdate,
-// InstalledVersionNote, InstallFinished and Failed.
+// InstalledVersionNote, InstallFinished and Failed. Everything but
+// detect_language is platform-free.
 #pragma once
-
-#include <windows.h>
 
 #include <cstdint>
 #include <string>
@@ -76,7 +75,7 @@ std::string fill_placeholder(std::string_view text, std::string_view value);
 // The language for a LANGID: by its primary language, Chinese by the whole
 // LANGID (Taiwan, Hong Kong, Macao and "traditional" give ZhHant); English
 // for everything the table does not cover.
-Lang lang_from_langid(LANGID langid);
+Lang lang_from_langid(std::uint16_t langid);
 // lang_from_langid(GetUserDefaultUILanguage()).
 Lang detect_language();
 

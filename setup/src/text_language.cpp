@@ -15,7 +15,7 @@ std::string format_message(Msg msg, Lang lang, std::string_view value) {
   return fill_placeholder(message_text(msg, lang), value);
 }
 
-Lang lang_from_langid(LANGID langid) {
+Lang lang_from_langid(std::uint16_t langid) {
   switch (langid & 0x3FF) {
     case 0x04:
       switch (langid) {
@@ -35,7 +35,5 @@ Lang lang_from_langid(LANGID langid) {
     default: return Lang::En;
   }
 }
-
-Lang detect_language() { return lang_from_langid(GetUserDefaultUILanguage()); }
 
 }  // namespace setup

@@ -112,6 +112,52 @@ TEST(CleanupMode, FolderWithoutUninstallerIsLeftAlone) {
   EXPECT_FALSE(exists(dir)) << "no process to wait for: deleted at once";
 }
 
+// The clean-up copy and the uninstaller it waits for: a process that stays
+// alive (fake_app waits for a quit request that never comes) plays the
+// uninstaller whose window is still open.
+class CleanupWait : public testing::Test {
+ protected:
+  void SetUp() override {
+    make_folder(dir);
+    write_bytes(uninstaller, "MZ");
+    waited_for = start_process(Launch{fake_app_exe(), {}}, &waited_pid);
+    ASSERT_TRUE(waited_for);
+    cleanup = start_process(Launch{setup_exe(), {"/_cleanup", dir, "/_wait", std::to_string(waited_pid)}});
+    ASSERT_TRUE(cleanup);
+  }
+  void TearDown() override {
+    for (HANDLE process : {cleanup, waited_for}) {
+      if (!process) continue;
+      TerminateProcess(process, 0);
+      WaitForSingleObject(process, 5000);
+      CloseHandle(process);
+    }
+    DeleteFileW(utf16_from_utf8(uninstaller).c_str());
+    RemoveDirectoryW(utf16_from_utf8(dir).c_str());
+  }
+
+  std::string dir = join_path(temp_folder(), "cleanup-wait");
+  std::string uninstaller = join_path(dir, UNINSTALLER_EXE);
+  DWORD waited_pid = 0;
+  HANDLE waited_for = nullptr;
+  HANDLE cleanup = nullptr;
+};
+
+TEST_F(CleanupWait, DeletesOnlyOnceTheUninstallerHasExited) {
+  EXPECT_EQ(WaitForSingleObject(cleanup, 3000), static_cast<DWORD>(WAIT_TIMEOUT)) << "it did not wait";
+  EXPECT_TRUE(exists(uninstaller));
+  TerminateProcess(waited_for, 0);
+  ASSERT_EQ(WaitForSingleObject(cleanup, 15000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_FALSE(exists(dir));
+}
+
+TEST_F(CleanupWait, GoesAheadWhenTheUninstallerOutlivesTheWait) {
+  ASSERT_EQ(WaitForSingleObject(cleanup, CLEANUP_WAIT_MS + 20000), static_cast<DWORD>(WAIT_OBJECT_0))
+      << "it waited without limit";
+  EXPECT_EQ(WaitForSingleObject(waited_for, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_FALSE(exists(dir)) << "the uninstaller's file was not locked, so it went";
+}
+
 TEST(Sweep, LeavesOtherCaseAndDeletesExactNames) {
   const std::string temp = temp_folder();
   for (const char* name : {"VelmoraDpsMeter-uninstall-77.exe", "VelmoraDpsMeter-uninstall-.exe",

@@ -7,7 +7,10 @@
 #include "base/utf.h"
 #include "support/fixtures.h"
 #include "support/process.h"
+#include "sys/handles.h"
 #include "sys/product.h"
+
+#include <sddl.h>
 
 namespace setup {
 namespace {
@@ -71,6 +74,41 @@ TEST(RunningApp, MutexHeldByAnyoneCounts) {
   EXPECT_TRUE(instance_mutex_exists());
   CloseHandle(mutex);
   EXPECT_FALSE(instance_mutex_exists());
+}
+
+// A mutex owned by another account with an empty access list: it exists,
+// but this process may not open it, as when the application runs with
+// another account's security. It still means the application runs.
+TEST(RunningApp, MutexThatCannotBeOpenedCounts) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:SYD:", SDDL_REVISION_1, &descriptor, nullptr));
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  const UniqueHandle mutex(CreateMutexW(&attributes, FALSE, INSTANCE_MUTEX_W));
+  LocalFree(descriptor);
+  ASSERT_TRUE(mutex);
+  ASSERT_FALSE(UniqueHandle(OpenMutexW(SYNCHRONIZE, FALSE, INSTANCE_MUTEX_W))) << "the fixture needs a locked mutex";
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(instance_mutex_exists());
+  EXPECT_EQ(find_running_app(join_path(temp_folder(), "the-install-folder")), RunningList{0});
+}
+
+// Between listing and closing, a listed process may have ended and its id
+// been given to another program: that program is never terminated.
+TEST(RunningApp, ClosingSparesAProcessThatIsNotTheApplication) {
+  const std::string folder = join_path(temp_folder(), "running-reused-id");
+  make_folder(folder);
+  DWORD pid = 0;
+  // Holds the mutex and ignores the quit request, so only termination
+  // could end it.
+  HANDLE other = start_process(Launch{fake_app_exe(), {"--ignore-quit"}}, &pid);
+  ASSERT_TRUE(other);
+  for (int i = 0; i < 100 && !instance_mutex_exists(); ++i) Sleep(50);
+  close_running_app(RunningList{pid}, join_path(folder, APP_EXE));
+  EXPECT_EQ(WaitForSingleObject(other, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "a process of another image was ended";
+  TerminateProcess(other, 0);
+  WaitForSingleObject(other, 5000);
+  CloseHandle(other);
+  RemoveDirectoryW(utf16_from_utf8(folder).c_str());
 }
 
 TEST(RunningApp, QuitRequestEndsTheStandIn) {

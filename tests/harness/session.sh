@@ -34,6 +34,11 @@ stop_all() {
   for p in "$root/run" "$root"/own/*; do
     [ -d "$p" ] && WINEPREFIX="$p" wineserver -k 2>/dev/null || true
   done
+  # Small drives of runs that were killed before they could unmount them.
+  for d in "$root"/small/*; do
+    if [ -d "$d" ] && mountpoint -q "$d"; then umount "$d" 2>/dev/null || umount -l "$d" || true; fi
+    rmdir "$d" 2>/dev/null || true
+  done
   if [ -f "$root/xvfb.pid" ]; then
     kill "$(cat "$root/xvfb.pid")" 2>/dev/null || true
     rm -f "$root/xvfb.pid"

@@ -64,9 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"cleanup_unpaired_surrogate_kept", {L"/_cleanup", std::wstring(L"C:\\a\xD800")}, false, false,
                   false, none, std::wstring(L"C:\\a\xD800")},
         ParseCase{"flags_stay_set", {L"/s", L"/s", L"/u", L"/run", L"/u"}, true, true, true, none, none},
-        // Folding is ASCII only: the Kelvin sign does not become 'k', and
-        // a capital I with dot does not become 'i'.
-        ParseCase{"non_ascii_not_folded", {L"/\x0130nstall", L"/R\x00DCN"}, false, false, false, none, none}),
+        // Folding is ASCII only. Each of these means an option under some
+        // other folding: full case folding turns the long s into "s", the
+        // simple lower-case mapping (and CharLowerW) the dotted capital I
+        // into "i", and upper-casing first the dotless i into "I".
+        ParseCase{"long_s_is_not_s", {L"/\x017F"}, false, false, false, none, none},
+        ParseCase{"dotted_capital_i_is_not_i", {L"/S\x0130LENT", L"/un\x0130nstall"}, false, false, false, none,
+                  none},
+        ParseCase{"dotless_i_is_not_i", {L"/qu\x0131et", L"/un\x0131nstall"}, false, false, false, none, none}),
     [](const testing::TestParamInfo<ParseCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(ParseProcessId, AcceptsOnlyUnsignedDecimal) {

@@ -96,9 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{"Velmora DPS Meter", false, "Velmora DPS Meter"},
                     ChoiceCase{"D:\\Anything", true, "D:\\Anything"},
                     ChoiceCase{"D:\\Velmora DPS Meters", false, "D:\\Velmora DPS Meters\\Velmora DPS Meter"},
-                    // ASCII-only comparison: a Kelvin sign is not a 'K'.
-                    ChoiceCase{"D:\\Velmora DPS Meter\u212A", false,
-                               "D:\\Velmora DPS Meter\u212A\\Velmora DPS Meter"}));
+                    // ASCII-only comparison: the long s, which case folding
+                    // turns into "s", does not make the product's name.
+                    ChoiceCase{"D:\\Velmora DP\u017F Meter", false,
+                               "D:\\Velmora DP\u017F Meter\\Velmora DPS Meter"}));
 
 TEST(UninstallerName, ComparesTheFileNameWithAsciiCaseOnly) {
   EXPECT_TRUE(is_uninstaller_path("C:\\x\\uninstall.exe"));
@@ -107,7 +108,11 @@ TEST(UninstallerName, ComparesTheFileNameWithAsciiCaseOnly) {
   EXPECT_FALSE(is_uninstaller_path("C:\\x\\my-uninstall.exe"));
   EXPECT_FALSE(is_uninstaller_path("C:\\x\\uninstall.exe.bak"));
   EXPECT_FALSE(is_uninstaller_path("C:\\uninstall.exe\\"));
-  EXPECT_FALSE(is_uninstaller_path("C:\\x\\\u0130nstall.exe"));
+  // Each is "uninstall.exe" under some non-ASCII folding (see the command
+  // line's cases).
+  EXPECT_FALSE(is_uninstaller_path("C:\\x\\un\u0130nstall.exe"));
+  EXPECT_FALSE(is_uninstaller_path("C:\\x\\un\u0131nstall.exe"));
+  EXPECT_FALSE(is_uninstaller_path("C:\\x\\unin\u017Ftall.exe"));
   EXPECT_FALSE(is_uninstaller_path(""));
 }
 

@@ -67,7 +67,7 @@ TEST(FormatMessage, ReplacesOnlyTheFirstPlaceholder) {
 }
 
 struct LangCase {
-  LANGID langid;
+  std::uint16_t langid;
   Lang lang;
 };
 

@@ -13,6 +13,7 @@ namespace setup {
 Status write_replacing(std::string_view target, std::span<const std::uint8_t> bytes, const Pause& pause) {
   const std::string sibling = with_extension(target, NEW_FILE_EXTENSION);
   if (Status written = with_retries([&] { return write_whole_file(sibling, bytes); }, pause); !written.ok()) {
+    (void)delete_file(sibling);
     return written;
   }
   if (Status moved = with_retries([&] { return rename_replacing(sibling, target); }, pause); !moved.ok()) {

@@ -29,7 +29,8 @@ Status run_install(const InstallRequest& request, ProgressSink& sink);
 
 // Writes a whole file through its "exe.new" sibling, then renames that over
 // the target, so the target is always either the old file or the complete new
-// one. Both steps run under with_retries; a failed rename removes the sibling.
+// one. Both steps run under with_retries; when either fails, the sibling is
+// removed (a partial one from a full disk would otherwise take its room).
 Status write_replacing(std::string_view target, std::span<const std::uint8_t> bytes, const Pause& pause = system_pause);
 
 }  // namespace setup

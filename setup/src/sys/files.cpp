@@ -76,9 +76,15 @@ Status write_whole_file(std::string_view path, std::span<const std::uint8_t> byt
   UniqueHandle file(CreateFileW(utf16_from_utf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return failed(path);
-  DWORD written = 0;
-  if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) return failed(path);
-  if (written != bytes.size()) return failed(path, ERROR_WRITE_FAULT);
+  // One call writes everything, except where the system stops short and
+  // succeeds (Wine does on a full disk): the rest is written again, so the
+  // call that cannot write anything reports why.
+  for (std::span<const std::uint8_t> left = bytes; !left.empty();) {
+    DWORD written = 0;
+    if (!WriteFile(file.get(), left.data(), static_cast<DWORD>(left.size()), &written, nullptr)) return failed(path);
+    if (written == 0) return failed(path, ERROR_WRITE_FAULT);
+    left = left.subspan(written);
+  }
   if (!FlushFileBuffers(file.get())) return failed(path);
   return Status::success();
 }

@@ -14,8 +14,9 @@ namespace setup {
 
 // The whole file.
 Expected<std::vector<std::uint8_t>> read_whole_file(std::string_view path);
-// Creates or truncates the file and writes all bytes with one write, flushed
-// to disk before it is closed, so a later rename publishes complete contents.
+// Creates or truncates the file and writes all bytes with one write (more
+// only after a short one), flushed to disk before it is closed, so a later
+// rename publishes complete contents.
 Status write_whole_file(std::string_view path, std::span<const std::uint8_t> bytes);
 // Renames from onto to, replacing an existing file (MOVEFILE_REPLACE_EXISTING,
 // same volume only). The error names `to`.

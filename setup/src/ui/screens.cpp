@@ -14,10 +14,6 @@ namespace setup {
 
 namespace {
 
-constexpr std::string_view forbidden = "\"<>|?*:";
-
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 std::string trimmed(const SetupApp& app) { return std::string(trim_white_space(app.install_dir_text)); }
 
 bool folder_usable(const SetupApp& app) { return app.uninstall_mode || is_valid_install_dir(trimmed(app)); }
@@ -221,26 +217,6 @@ void carry_out(SetupApp& app, UiAction action, WindowRequests& requests) {
 }
 
 }  // namespace
-
-bool is_valid_install_dir(std::string_view raw) {
-  const std::string_view t = trim_white_space(raw);
-  if (t.size() >= 3 && is_ascii_letter(t[0]) && t[1] == ':' && (t[2] == '\\' || t[2] == '/')) {
-    return t.substr(3).find_first_of(forbidden) == std::string_view::npos;
-  }
-  if (t.size() >= 2 && t[0] == '\\' && t[1] == '\\') {
-    if (t.find_first_of(forbidden) != std::string_view::npos) return false;
-    int parts = 0;
-    std::size_t start = 2;
-    for (std::size_t i = 2; i <= t.size(); ++i) {
-      if (i == t.size() || t[i] == '\\' || t[i] == '/') {
-        if (i > start) ++parts;
-        start = i + 1;
-      }
-    }
-    return parts >= 2;
-  }
-  return false;
-}
 
 std::optional<std::string> picker_start_folder(std::string_view trimmed_text) {
   std::optional<std::string> candidate;

@@ -27,11 +27,6 @@ namespace setup {
 
 inline constexpr double RUNNING_CHECK_INTERVAL = 1.5;  // seconds
 
-// The folder text is valid in drive form ("C:\" and more, no " < > | ? * :
-// after the first three characters) or network form ("\\server\share...",
-// none of those characters anywhere). Nothing is looked up on disk.
-bool is_valid_install_dir(std::string_view text);
-
 enum class UiAction : std::uint8_t { StartWork, PickFolder, CloseRunningApp, LaunchAndClose, CloseWindow };
 
 namespace phase {

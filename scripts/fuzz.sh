@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (tests/fuzz: the platform-free rules, natively with
+# clang, AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer) and runs
+# each for SECONDS (default 10), starting from its seed corpus in
+# tests/fuzz/corpus/. Exits non-zero when any target finds an input that
+# crashes it or breaks one of its properties; the input is kept in
+# build/fuzz/findings/ and its name printed.
+#
+#   scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-10}
+fuzz_build=${BUILD_DIR:-$here/build}/fuzz
+targets=(command_line quoting utf paths folder_rule messages)
+
+"$here/scripts/install-deps.sh" >/dev/null
+if [ ! -f "$fuzz_build/build.ninja" ]; then
+  cmake -S "$here/tests/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+fi
+cmake --build "$fuzz_build" >/dev/null
+
+failed=0
+for target in "${targets[@]}"; do
+  # New inputs go to a corpus of the build; the committed seeds stay as they are.
+  corpus=$fuzz_build/corpus/$target
+  findings=$fuzz_build/findings/$target
+  log=$fuzz_build/$target.log
+  mkdir -p "$corpus" "$findings"
+  if UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+      "$fuzz_build/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+      -artifact_prefix="$findings/" "$corpus" "$here/tests/fuzz/corpus/$target" >"$log" 2>&1; then
+    echo "fuzz $target: $(grep -o 'DONE.*' "$log" | head -n 1 || echo done)"
+  else
+    failed=1
+    echo "fuzz $target: FINDING" >&2
+    grep -E 'property broken|ERROR:|SUMMARY:|Test unit written' "$log" >&2 || tail -n 20 "$log" >&2
+  fi
+done
+exit $failed
