@@ -80,7 +80,26 @@ std::string write_link(const std::wstring& link, const std::wstring& target, con
   return FAILED(hr) ? com_error_text(hr) : std::string();
 }
 
+std::optional<std::string> read_link_target(const std::wstring& link) {
+  ComPtr<IShellLinkW> shell_link;
+  ComPtr<IPersistFile> file;
+  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shell_link.receive());
+  if (SUCCEEDED(hr)) hr = shell_link->QueryInterface(IID_IPersistFile, file.receive());
+  if (SUCCEEDED(hr)) hr = file->Load(link.c_str(), STGM_READ);
+  wchar_t target[MAX_PATH * 4] = {};
+  // SLGP_RAWPATH: the path as stored, without expanding variables.
+  if (SUCCEEDED(hr)) hr = shell_link->GetPath(target, static_cast<int>(std::size(target)), nullptr, SLGP_RAWPATH);
+  if (hr != S_OK || target[0] == L'\0') return std::nullopt;
+  return utf8_from_utf16(target);
+}
+
 }  // namespace
+
+std::optional<std::string> shortcut_target(std::string_view link_path) {
+  const std::wstring link = utf16_from_utf8(link_path);
+  const ComScope com(COINIT_APARTMENTTHREADED);
+  return read_link_target(link);
+}
 
 std::string com_error_text(HRESULT hr) {
   std::string message = error_object_description();
