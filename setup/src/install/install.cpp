@@ -90,7 +90,9 @@ Status write_shortcuts(const UserFolders& folders, const InstallRequest& request
 
 }  // namespace
 
-Status run_install(const InstallRequest& request, ProgressSink& sink) {
+namespace {
+
+Status install_steps(const InstallRequest& request, ProgressSink& sink) {
   const UserFolders folders = user_folders();
   const std::string app = join_path(request.install_dir, APP_EXE);
   const std::string uninstaller = join_path(request.install_dir, UNINSTALLER_EXE);
@@ -117,6 +119,12 @@ Status run_install(const InstallRequest& request, ProgressSink& sink) {
   }
   sink.report(1.0f, Msg::StepRegistering);
   return Status::success();
+}
+
+}  // namespace
+
+Status run_install(const InstallRequest& request, ProgressSink& sink) {
+  return without_exceptions([&] { return install_steps(request, sink); });
 }
 
 }  // namespace setup

@@ -28,6 +28,7 @@ struct InstallRequest {
   bool desktop_shortcut;    // create it, or delete an existing one
 };
 
+// Nothing is thrown: running out of memory fails with "out of memory".
 // Reports (0.05, 0.45, 0.70, 0.90 and, on success only, 1.0) to the sink.
 Status run_install(const InstallRequest& request, ProgressSink& sink);
 

@@ -60,9 +60,7 @@ void delete_registration_of(std::string_view install_dir) {
   delete_uninstall_entry();
 }
 
-}  // namespace
-
-Status run_uninstall(std::string_view install_dir, bool delete_user_data_too, ProgressSink& sink) {
+Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, ProgressSink& sink) {
   // A relative folder would be resolved against the current folder, which is
   // not where anything was installed.
   if (!is_absolute_path(install_dir)) return Status::failure(path_error(install_dir, ERROR_BAD_PATHNAME));
@@ -86,6 +84,12 @@ Status run_uninstall(std::string_view install_dir, bool delete_user_data_too, Pr
   RemoveDirectoryW(utf16_from_utf8(install_dir).c_str());
   sink.report(1.0f, Msg::Uninstalling);
   return Status::success();
+}
+
+}  // namespace
+
+Status run_uninstall(std::string_view install_dir, bool delete_user_data_too, ProgressSink& sink) {
+  return without_exceptions([&] { return uninstall_steps(install_dir, delete_user_data_too, sink); });
 }
 
 }  // namespace setup

@@ -11,6 +11,7 @@
 
 namespace setup {
 
+// Nothing is thrown: running out of memory fails with "out of memory".
 // Removes the shortcuts and the registration (as above), the application, on request the
 // settings file and the fight history folder, the uninstaller and, if it is
 // empty by then, the install folder. Reports 0.10, 0.30, 0.70 and, on
