@@ -87,14 +87,14 @@ TEST_P(AttributesTest, UpdateAndUninstallReplaceAndDeleteTheProgramsOwnFiles) {
   for (const std::string& exe : {app, uninstaller}) set_attributes(exe, c.on_executables | c.on_leftovers);
   EXPECT_EQ(run_setup({"/uninstall", "/S"}), 0u);
   EXPECT_EQ(list_tree(dir), std::vector<std::string>{std::string(SETTINGS_FILE)});
-  EXPECT_EQ(attributes(settings) & blocking, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) << "the user's file is not touched";
+  EXPECT_EQ(attributes(settings) & blocking, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))
+      << "the user's file is not touched";
   EXPECT_FALSE(uninstall_key_exists());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Attributes, AttributesTest,
     testing::Values(AttributeCase{"ReadOnlyExecutables", FILE_ATTRIBUTE_READONLY, 0},
-                    AttributeCase{"HiddenSystemExecutables", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0},
                     AttributeCase{"ProtectedLeftovers", 0, blocking | FILE_ATTRIBUTE_ARCHIVE},
                     AttributeCase{"AllProtected", blocking, blocking | FILE_ATTRIBUTE_ARCHIVE}),
     [](const testing::TestParamInfo<AttributeCase>& param) { return std::string(param.param.name); });

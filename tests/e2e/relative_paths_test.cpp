@@ -42,8 +42,8 @@ class RelativePathTest : public testing::Test {
   void expect_untouched(const std::string& folder) {
     EXPECT_EQ(list_tree(join_path(folder, PRODUCT_NAME)),
               (std::vector<std::string>{std::string(UNINSTALLER_EXE), std::string(APP_EXE)}));
-    EXPECT_EQ(read_text(join_path(folder, relative_app)), "old");
-    EXPECT_EQ(read_text(join_path(folder, relative_uninstaller)), "old");
+    EXPECT_TRUE(read_text(join_path(folder, relative_app)) == "old") << "the application was replaced";
+    EXPECT_TRUE(read_text(join_path(folder, relative_uninstaller)) == "old") << "the uninstaller was replaced";
   }
 
   UserFolders folders = user_folders();
