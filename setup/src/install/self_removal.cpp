@@ -85,7 +85,7 @@ void sweep_stale_copies() {
     const std::string name = utf8_from_utf16(entry.cFileName);
     if (!is_temp_copy_name(name)) continue;
     const std::string path = join_path(temp, name);
-    if (!same_path(path, running)) (void)delete_file(path);
+    if (!same_path(path, running)) (void)delete_own_file(path);
   } while (FindNextFileW(find.get(), &entry));
 }
 

@@ -36,7 +36,8 @@ Status hand_off_self_removal(std::string_view install_dir);
 void run_cleanup(std::wstring_view cleanup_dir, std::optional<std::uint32_t> wait_pid);
 
 // Deletes temporary copies (TEMP_COPY_PREFIX ... ".exe", exact case) in the
-// temporary folder, except the running program itself. Copies still running
+// temporary folder, except the running program itself, whatever their
+// read-only, hidden or system attributes. Copies still running
 // are locked and stay for a later sweep.
 void sweep_stale_copies();
 
