@@ -7,8 +7,8 @@
 #include "base/path.h"
 #include "install/payload.h"
 #include "sys/files.h"
-#include "sys/os_error.h"
 #include "sys/folders.h"
+#include "sys/os_error.h"
 #include "sys/product.h"
 #include "sys/registry.h"
 #include "sys/shortcut.h"
@@ -58,8 +58,8 @@ Status write_replacing(std::string_view target, std::span<const std::uint8_t> by
 }
 
 Status copy_replacing(std::string_view target, std::string_view source, const Pause& pause) {
-  // One attempt to open the source, as the error names the source; the
-  // copy itself is retried with the sibling's writes.
+  // A missing source fails at once, with its own path error text as a
+  // failed read would; the copy itself is retried with the sibling's writes.
   if (!path_exists(source)) return Status::failure(path_error(source, ERROR_FILE_NOT_FOUND));
   return replace_through_sibling(target, [&](const std::string& sibling) { return copy_whole_file(source, sibling); },
                                  pause);

@@ -30,7 +30,7 @@ Status delete_file(std::string_view path);
 // The program's own files (its two executables and their "exe.new"
 // siblings) are its to replace: read-only, hidden or system set on them by
 // a user, a backup tool or an earlier run would make a replacement or a
-// deletion fail. The user's files never go through these two.
+// deletion fail. The user's files never go through these functions.
 //
 // Clears those three attributes when any is set; a file that is missing or
 // whose attributes cannot be changed is left to the operation that follows.
