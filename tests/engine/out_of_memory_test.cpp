@@ -98,6 +98,7 @@ TEST_F(OutOfMemoryTest, EveryFailingAllocationOfTheInstallIsAFailure) {
   const int runs = for_each_failing_allocation(
       [&] { sink.reports.clear(); }, [&] { return run_install(request, sink); },
       [](long n, const Status& s) { EXPECT_TRUE(names_out_of_memory(s)) << "allocation " << n << ": " << s.error(); });
+  RecordProperty("failing_allocations", runs);
   EXPECT_GT(runs, 20) << "the install allocates; the test reached none of it";
   EXPECT_TRUE(exists(join_path(dir, APP_EXE))) << "the last run completed";
   EXPECT_FALSE(exists(join_path(dir, "velmora-dps-meter.exe.new")));
@@ -109,6 +110,7 @@ TEST_F(OutOfMemoryTest, EveryFailingAllocationOfTheUninstallIsAFailure) {
       [&] { ASSERT_TRUE(run_install(InstallRequest{dir, true}, sink).ok()); },
       [&] { return run_uninstall(dir, true, sink); },
       [](long n, const Status& s) { EXPECT_TRUE(names_out_of_memory(s)) << "allocation " << n << ": " << s.error(); });
+  RecordProperty("failing_allocations", runs);
   EXPECT_GT(runs, 10) << "the uninstall allocates; the test reached none of it";
   EXPECT_FALSE(exists(dir)) << "the last run completed";
 }
@@ -129,6 +131,7 @@ TEST_F(OutOfMemoryTest, TheSilentInstallExitsWithOne) {
   const std::vector<std::wstring> args = {L"setup.exe", L"/S"};
   const int runs = for_each_failing_allocation([] {}, [&] { return run_setup(args); },
                                                [](long n, std::uint32_t code) { EXPECT_EQ(code, 1u) << "allocation " << n; });
+  RecordProperty("failing_allocations", runs);
   EXPECT_GT(runs, 20);
 }
 
