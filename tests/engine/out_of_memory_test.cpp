@@ -129,8 +129,9 @@ TEST(OutOfMemoryWorker, AThrowingTransactionIsAFailedOutcome) {
 // The silent install through the process entry exits with 1.
 TEST_F(OutOfMemoryTest, TheSilentInstallExitsWithOne) {
   const std::vector<std::wstring> args = {L"setup.exe", L"/S"};
-  const int runs = for_each_failing_allocation([] {}, [&] { return run_setup(args); },
-                                               [](long n, std::uint32_t code) { EXPECT_EQ(code, 1u) << "allocation " << n; });
+  const int runs = for_each_failing_allocation(
+      [] {}, [&] { return run_setup(args); },
+      [](long n, std::uint32_t code) { EXPECT_EQ(code, 1u) << "allocation " << n; });
   RecordProperty("failing_allocations", runs);
   EXPECT_GT(runs, 20);
 }

@@ -35,8 +35,9 @@ TEST(Shortcut, OverwritesWithExactlyTheFourProperties) {
 // target must read back as written, also outside ASCII.
 TEST(Shortcut, TargetReadsBackAndNothingForFilesThatAreNoShortcut) {
   const std::string link = join_path(temp_folder(), "target shortcut.lnk");
-  for (const std::string target : {"C:\\Games\\Meter\\velmora-dps-meter.exe",
-                                   "C:\\Spiele\\Gr\u00FC\u00DFe \u041C\u0435\u0442\u0440 \u8A08\\velmora-dps-meter.exe"}) {
+  for (const std::string target :
+       {"C:\\Games\\Meter\\velmora-dps-meter.exe",
+        "C:\\Spiele\\Gr\u00FC\u00DFe \u041C\u0435\u0442\u0440 \u8A08\\velmora-dps-meter.exe"}) {
     ASSERT_TRUE(create_shortcut(link, target, "C:\\", "d").ok());
     const auto read = shortcut_target(link);
     ASSERT_TRUE(read);
