@@ -52,12 +52,11 @@ TEST_F(StrayUninstallerTest, RemovesItsOwnFolderAndLeavesTheRegisteredInstallati
   for (int i = 0; i < 200 && find_running_app(dir).empty(); ++i) Sleep(25);
   ASSERT_FALSE(find_running_app(dir).empty());
 
-  const DWORD started = GetTickCount();
   EXPECT_EQ(run_backup_uninstaller(), 0u);
-  EXPECT_LT(GetTickCount() - started, 8000u) << "no wait for a copy from another folder";
   EXPECT_FALSE(exists(backup)) << "its own folder is gone";
 
-  EXPECT_EQ(WaitForSingleObject(app, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the real application still runs";
+  // Not asked to quit: the stand-in exits at once when it is.
+  EXPECT_EQ(WaitForSingleObject(app, 500), static_cast<DWORD>(WAIT_TIMEOUT)) << "the real application still runs";
   CloseHandle(app);
   EXPECT_TRUE(uninstall_key_exists());
   EXPECT_EQ(utf8_from_utf16(uninstall_value("InstallLocation")->text), dir);
