@@ -14,12 +14,13 @@ add_custom_command(
   VERBATIM)
 add_custom_target(host_pack_payload DEPENDS ${pack_payload})
 
-# pack_payload(<output> <input> [DEPENDS <targets>]): raw DEFLATE of one file.
-function(pack_payload output input)
+# pack_payload(<output> <check output> <input> [DEPENDS <targets>]): raw
+# DEFLATE of one file, and the input's length and CRC-32 beside it.
+function(pack_payload output check input)
   cmake_parse_arguments(arg "" "" "DEPENDS" ${ARGN})
   add_custom_command(
-    OUTPUT ${output}
-    COMMAND ${pack_payload} ${input} ${output}
+    OUTPUT ${output} ${check}
+    COMMAND ${pack_payload} ${input} ${output} ${check}
     DEPENDS ${pack_payload} host_pack_payload ${input} ${arg_DEPENDS}
     COMMENT "Compressing ${input}"
     VERBATIM)

@@ -5,9 +5,10 @@ set(libdeflate_src ${VELMORA_DEPS_DIR}/libdeflate)
 if(NOT EXISTS ${libdeflate_src}/lib/deflate_decompress.c)
   message(FATAL_ERROR "libdeflate source not found in ${libdeflate_src}; run scripts/install-deps.sh")
 endif()
-# Only the whole-buffer raw DEFLATE decompressor is needed.
+# Only the whole-buffer raw DEFLATE decompressor and the CRC-32 are needed.
 add_library(libdeflate_inflate STATIC
   ${libdeflate_src}/lib/deflate_decompress.c
+  ${libdeflate_src}/lib/crc32.c
   ${libdeflate_src}/lib/utils.c
   ${libdeflate_src}/lib/x86/cpu_features.c)
 target_include_directories(libdeflate_inflate PUBLIC ${libdeflate_src})

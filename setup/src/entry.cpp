@@ -42,7 +42,7 @@ std::uint32_t run_silent_install(bool run) {
 std::uint32_t run_silent_uninstall() {
   const auto target = uninstall_target();
   if (!target) return EXIT_NOT_INSTALLED;
-  wait_for_app_exit(*target);
+  wait_for_app_exit(*target, RunningScope::FolderOnly);
   SilentSink sink;
   // A silent uninstall never deletes the user's settings or fight history.
   return run_uninstall(*target, false, sink).ok() ? EXIT_OK : EXIT_FAILED;
@@ -52,9 +52,7 @@ std::uint32_t run_silent_uninstall() {
 // in the window still ends with 0.
 std::uint32_t run_window(bool uninstall) { return start_gui(uninstall).ok() ? EXIT_OK : EXIT_FAILED; }
 
-}  // namespace
-
-std::uint32_t run_setup(std::span<const std::wstring> args) {
+std::uint32_t run_mode(std::span<const std::wstring> args) {
   const CommandLine cmd = parse_command_line(args.empty() ? args : args.subspan(1));
   if (cmd.cleanup_dir) {
     // The uninstaller's temporary copy: nothing else of the program runs.
@@ -66,6 +64,19 @@ std::uint32_t run_setup(std::span<const std::wstring> args) {
   if (const auto* window = std::get_if<mode::Window>(&mode)) return run_window(window->uninstall);
   if (std::holds_alternative<mode::SilentUninstall>(mode)) return run_silent_uninstall();
   return run_silent_install(std::get<mode::SilentInstall>(mode).run);
+}
+
+}  // namespace
+
+std::uint32_t run_setup(std::span<const std::wstring> args) {
+  // Nothing may leave the process entry: an exception (out of memory before
+  // or after a transaction) is a failure like any other.
+  std::uint32_t code = EXIT_FAILED;
+  (void)without_exceptions([&] {
+    code = run_mode(args);
+    return Status::success();
+  });
+  return code;
 }
 
 }  // namespace setup

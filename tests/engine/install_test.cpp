@@ -188,5 +188,46 @@ TEST_F(InstallTest, WriteReplacingPublishesCompleteFilesOnly) {
   DeleteFileW(utf16_from_utf8(target + ".new").c_str());
 }
 
+TEST_F(InstallTest, CopyReplacingCopiesInPiecesAndAMissingSourceFailsAtOnce) {
+  const std::string source = join_path(temp_folder(), "copy-source.bin");
+  const std::string target = join_path(temp_folder(), "copy-target.exe");
+  std::string content((7 << 19) + 123, '\0');  // three and a half pieces and a bit
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
+  write_bytes(source, content);
+  write_bytes(target, "old");
+  ASSERT_TRUE(copy_replacing(target, source).ok());
+  EXPECT_TRUE(read_text(target) == content);
+  EXPECT_FALSE(exists(target + ".new"));
+
+  int pauses = 0;
+  const std::string missing = join_path(temp_folder(), "no-such-source.bin");
+  const Status failed = copy_replacing(target, missing, [&](DWORD) { ++pauses; });
+  ASSERT_FALSE(failed.ok());
+  expect_path_error(failed.error(), missing);
+  EXPECT_EQ(pauses, 0) << "one attempt, as for a read";
+  EXPECT_TRUE(read_text(target) == content);
+  EXPECT_FALSE(exists(target + ".new"));
+  DeleteFileW(utf16_from_utf8(source).c_str());
+  DeleteFileW(utf16_from_utf8(target).c_str());
+}
+
+TEST_F(InstallTest, RelativeFolderIsRefusedBeforeAnythingIsWritten) {
+  const std::string work = join_path(temp_folder(), "relative-install-work");
+  make_folder(work);
+  ASSERT_TRUE(SetCurrentDirectoryW(utf16_from_utf8(work).c_str()));
+  for (const char* relative : {"Velmora DPS Meter", "Programs\\Velmora DPS Meter", "\\Velmora DPS Meter", "C:Meter"}) {
+    const Status result = run_install(InstallRequest{relative, true}, sink);
+    ASSERT_FALSE(result.ok()) << relative;
+    expect_path_error(result.error(), relative);
+    EXPECT_NE(result.error().find("(os error 161)"), std::string::npos) << result.error();
+  }
+  EXPECT_TRUE(sink.reports.empty());
+  EXPECT_TRUE(list_tree(work).empty());
+  EXPECT_FALSE(uninstall_key_exists());
+  EXPECT_FALSE(exists(start_menu_shortcut_path(folders)));
+  SetCurrentDirectoryW(utf16_from_utf8(temp_folder()).c_str());
+  RemoveDirectoryW(utf16_from_utf8(work).c_str());
+}
+
 }  // namespace
 }  // namespace setup

@@ -63,6 +63,9 @@ TEST(RunningApp, CopyFromAnotherFolderIsTheEntryZero) {
   RunningCopy copy("running-elsewhere", std::string(APP_EXE));
   ASSERT_TRUE(copy.process);
   EXPECT_EQ(find_running_app(join_path(temp_folder(), "the-install-folder")), RunningList{0});
+  // An uninstall counts only copies from its own folder.
+  EXPECT_TRUE(find_running_app(join_path(temp_folder(), "the-install-folder"), RunningScope::FolderOnly).empty());
+  EXPECT_EQ(find_running_app(copy.folder, RunningScope::FolderOnly), RunningList{copy.pid});
 }
 
 TEST(RunningApp, OwnProcessIsNeverListed) {

@@ -31,6 +31,24 @@ TEST(Shortcut, OverwritesWithExactlyTheFourProperties) {
   DeleteFileW(utf16_from_utf8(link).c_str());
 }
 
+// The uninstall decides by the target whether a shortcut is its own: the
+// target must read back as written, also outside ASCII.
+TEST(Shortcut, TargetReadsBackAndNothingForFilesThatAreNoShortcut) {
+  const std::string link = join_path(temp_folder(), "target shortcut.lnk");
+  for (const std::string target :
+       {"C:\\Games\\Meter\\velmora-dps-meter.exe",
+        "C:\\Spiele\\Gr\u00FC\u00DFe \u041C\u0435\u0442\u0440 \u8A08\\velmora-dps-meter.exe"}) {
+    ASSERT_TRUE(create_shortcut(link, target, "C:\\", "d").ok());
+    const auto read = shortcut_target(link);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(same_path(*read, target)) << *read;
+  }
+  write_bytes(link, "not a shortcut");
+  EXPECT_FALSE(shortcut_target(link));
+  DeleteFileW(utf16_from_utf8(link).c_str());
+  EXPECT_FALSE(shortcut_target(link));
+}
+
 TEST(Shortcut, MissingFolderFailsWithTheLinkPathAndTheComErrorText) {
   const std::string link = join_path(temp_folder(), "no such folder\\x.lnk");
   const Status result = create_shortcut(link, "C:\\a.exe", "C:\\", "d");

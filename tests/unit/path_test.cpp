@@ -55,6 +55,25 @@ INSTANTIATE_TEST_SUITE_P(
         // The \\?\ prefix is removed once, and only at the start.
         SamePathCase{"\\\\?\\\\\\?\\C:\\x", "C:\\x", false}));
 
+TEST(PathForms, AbsoluteOnlyWithADriveAndSeparatorOrTwoSeparators) {
+  for (const char* absolute : {"C:\\", "c:/x", "C:\\Users\\A", "\\\\server\\share", "\\\\?\\C:\\x", "//server/share"}) {
+    EXPECT_TRUE(is_absolute_path(absolute)) << absolute;
+  }
+  for (const char* relative : {"", "Velmora DPS Meter", "Programs\\Velmora DPS Meter", "C:", "C:x", "\\x", "/x",
+                               " C:\\x", "1:\\x"}) {
+    EXPECT_FALSE(is_absolute_path(relative)) << relative;
+  }
+}
+
+TEST(PathForms, InsideAFolderAtAnyDepthButNotTheFolderItself) {
+  EXPECT_TRUE(is_inside_folder("C:\\Games\\Meter\\a.exe", "c:/games/meter/"));
+  EXPECT_TRUE(is_inside_folder("C:\\Games\\Meter\\bin\\a.exe", "C:\\Games\\Meter"));
+  EXPECT_TRUE(is_inside_folder("C:\\x.exe", "C:\\"));
+  EXPECT_FALSE(is_inside_folder("C:\\Games\\Meter", "C:\\Games\\Meter"));
+  EXPECT_FALSE(is_inside_folder("C:\\Games\\Meter Backup\\a.exe", "C:\\Games\\Meter"));
+  EXPECT_FALSE(is_inside_folder("C:\\Games\\a.exe", "C:\\Games\\Meter"));
+}
+
 TEST(PathParts, FinalComponentAndParent) {
   EXPECT_EQ(final_component("C:\\dir\\uninstall.exe"), "uninstall.exe");
   EXPECT_EQ(final_component("C:/dir/a.exe"), "a.exe");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <libdeflate.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -106,17 +108,44 @@ TEST(Payload, DamagedStreamsFail) {
 }
 
 // Raw DEFLATE has no checksum: a damaged byte may still inflate (to other
-// bytes). What must hold is that nothing crashes and failures keep their form.
-TEST(Payload, DamagedBytesInflateOrFailCleanly) {
+// bytes). The stored check refuses every such result, and failures keep
+// their form.
+TEST(Payload, DamagedBytesNeverPassTheCheck) {
   const Bytes full = embedded();
-  for (std::size_t at = 0; at < full.size(); at += full.size() / 53 + 1) {
+  int inflated_anyway = 0;
+  for (std::size_t at = 0; at < full.size(); at += full.size() / 211 + 1) {
     Bytes damaged = full;
-    damaged[at] ^= 0x5A;
-    const auto result = inflate_raw(damaged);
-    if (!result.ok()) {
-      EXPECT_EQ(result.error().rfind("payload: ", 0), 0u) << result.error();
-    }
+    damaged[at] ^= 0x10;
+    if (inflate_raw(damaged).ok()) ++inflated_anyway;
+    const auto result = inflate_checked(damaged, embedded_payload_check());
+    ASSERT_FALSE(result.ok()) << "byte " << at;
+    EXPECT_EQ(result.error().rfind("payload: ", 0), 0u) << result.error();
   }
+  EXPECT_GT(inflated_anyway, 0) << "no damage that the decompressor alone would have let through";
+}
+
+TEST(Payload, TheStoredCheckIsTheApplicationsLengthAndCrc) {
+  const Bytes app = read_file(APP_EXE_PATH);
+  const PayloadCheck check = embedded_payload_check();
+  EXPECT_EQ(check.length, app.size());
+  EXPECT_EQ(check.crc32, libdeflate_crc32(0, app.data(), app.size()));
+}
+
+TEST(Payload, AMismatchNamesBothLengthsAndChecksums) {
+  // "hello": 5 bytes, CRC-32 0x3610A686.
+  ASSERT_TRUE(inflate_checked(stored_hello, {5, 0x3610A686}).ok());
+  const auto wrong_crc = inflate_checked(stored_hello, {5, 0x3610A687});
+  ASSERT_FALSE(wrong_crc.ok());
+  EXPECT_EQ(wrong_crc.error(),
+            "payload: the inflated data is damaged (5 bytes with CRC-32 0x3610A686, expected 5 bytes with CRC-32 "
+            "0x3610A687)");
+  const auto wrong_length = inflate_checked(stored_hello, {6, 0x3610A686});
+  ASSERT_FALSE(wrong_length.ok());
+  EXPECT_NE(wrong_length.error().find("expected 6 bytes"), std::string::npos) << wrong_length.error();
+  // A longer stream than expected still inflates whole before it is refused.
+  const auto longer = inflate_checked(stored_hello, {2, 0});
+  ASSERT_FALSE(longer.ok());
+  EXPECT_NE(longer.error().find("(5 bytes"), std::string::npos) << longer.error();
 }
 
 }  // namespace

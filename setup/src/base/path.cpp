@@ -8,11 +8,6 @@ namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool is_absolute(std::string_view p) {
-  if (p.size() >= 2 && is_separator(p[0]) && is_separator(p[1])) return true;
-  return p.size() >= 3 && is_ascii_letter(p[0]) && p[1] == ':' && is_separator(p[2]);
-}
-
 std::size_t last_separator(std::string_view p) { return p.find_last_of("\\/"); }
 
 constexpr std::string_view forbidden_in_folder = "\"<>|?*:";
@@ -21,8 +16,13 @@ constexpr std::string_view forbidden_in_folder = "\"<>|?*:";
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+bool is_absolute_path(std::string_view p) {
+  if (p.size() >= 2 && is_separator(p[0]) && is_separator(p[1])) return true;
+  return p.size() >= 3 && is_ascii_letter(p[0]) && p[1] == ':' && is_separator(p[2]);
+}
+
 std::string join_path(std::string_view folder, std::string_view component) {
-  if (is_absolute(component)) return std::string(component);
+  if (is_absolute_path(component)) return std::string(component);
   std::string out(folder);
   if (!out.empty() && !is_separator(out.back())) out.push_back('\\');
   out.append(component);
@@ -40,6 +40,12 @@ std::string comparison_form(std::string_view path) {
 }
 
 bool same_path(std::string_view a, std::string_view b) { return comparison_form(a) == comparison_form(b); }
+
+bool is_inside_folder(std::string_view path, std::string_view folder) {
+  const std::string inner = comparison_form(path);
+  const std::string outer = comparison_form(folder) + '\\';
+  return inner.size() > outer.size() && inner.starts_with(outer);
+}
 
 std::optional<std::string_view> final_component(std::string_view path) {
   const std::size_t sep = last_separator(path);

@@ -10,6 +10,11 @@ namespace setup {
 
 bool is_separator(char c);
 
+// True for "X:\...", "X:/..." and paths starting with two separators (UNC and
+// \\?\ forms); everything else (relative, drive-relative "X:name", rooted
+// "\name") depends on the process's current folder or drive.
+bool is_absolute_path(std::string_view path);
+
 // Joins a component to a folder with one backslash. No backslash is added
 // after an empty folder or one that already ends with '\' or '/'; a component
 // that is an absolute path ("X:\...", "X:/...", or starting with two
@@ -21,6 +26,9 @@ std::string join_path(std::string_view folder, std::string_view component);
 // trailing '\' removed, then the full Unicode lower-case mapping. Short names,
 // junctions and relative forms are not resolved: they count as different.
 bool same_path(std::string_view a, std::string_view b);
+// True when path lies below folder (at any depth) under the same_path rule;
+// the folder itself is not inside itself.
+bool is_inside_folder(std::string_view path, std::string_view folder);
 // The form same_path compares; exposed for tests and for callers that compare
 // one path against many.
 std::string comparison_form(std::string_view path);

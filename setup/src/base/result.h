@@ -5,6 +5,8 @@
 // (the window shows it inside its failure message).
 #pragma once
 
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,5 +46,27 @@ class [[nodiscard]] Expected {
   std::optional<T> value_;
   std::string error_;
 };
+
+// The boundary of the few places nothing may be thrown across: the
+// transactions, the worker thread, the process entry. Runs the operation
+// and returns its result; an exception that leaves it becomes a failure:
+// std::bad_alloc "out of memory" (short enough to need no allocation), any
+// other standard exception its what() text.
+template <class Operation>
+Status without_exceptions(Operation&& operation) noexcept {
+  try {
+    return operation();
+  } catch (const std::bad_alloc&) {
+    return Status::failure("out of memory");
+  } catch (const std::exception& e) {
+    try {
+      return Status::failure(e.what());
+    } catch (...) {
+      return Status::failure("out of memory");
+    }
+  } catch (...) {
+    return Status::failure("unknown error");
+  }
+}
 
 }  // namespace setup

@@ -1,38 +1,78 @@
 #include "install/install.h"
 
+#include <windows.h>
+
+#include <functional>
+
 #include "base/path.h"
 #include "install/payload.h"
 #include "sys/files.h"
 #include "sys/folders.h"
+#include "sys/os_error.h"
 #include "sys/product.h"
 #include "sys/registry.h"
 #include "sys/shortcut.h"
 
 namespace setup {
 
-Status write_replacing(std::string_view target, std::span<const std::uint8_t> bytes, const Pause& pause) {
+namespace {
+
+// The sibling's writer: one attempt that creates or truncates the file.
+using SiblingWriter = std::function<Status(const std::string& sibling)>;
+
+Status replace_through_sibling(std::string_view target, const SiblingWriter& write, const Pause& pause) {
   const std::string sibling = with_extension(target, NEW_FILE_EXTENSION);
-  if (Status written = with_retries([&] { return write_whole_file(sibling, bytes); }, pause); !written.ok()) {
-    (void)delete_file(sibling);
+  const auto written = with_retries(
+      [&] {
+        clear_blocking_attributes(sibling);
+        return write(sibling);
+      },
+      pause);
+  if (!written.ok()) {
+    (void)delete_own_file(sibling);
     return written;
   }
-  if (Status moved = with_retries([&] { return rename_replacing(sibling, target); }, pause); !moved.ok()) {
-    (void)delete_file(sibling);
+  const auto moved = with_retries(
+      [&] {
+        clear_blocking_attributes(target);
+        return rename_replacing(sibling, target);
+      },
+      pause);
+  if (!moved.ok()) {
+    (void)delete_own_file(sibling);
     return moved;
   }
   return Status::success();
 }
 
+Status refuse_relative(std::string_view folder) {
+  if (is_absolute_path(folder)) return Status::success();
+  return Status::failure(path_error(folder, ERROR_BAD_PATHNAME));
+}
+
+}  // namespace
+
+Status write_replacing(std::string_view target, std::span<const std::uint8_t> bytes, const Pause& pause) {
+  return replace_through_sibling(target, [&](const std::string& sibling) { return write_whole_file(sibling, bytes); },
+                                 pause);
+}
+
+Status copy_replacing(std::string_view target, std::string_view source, const Pause& pause) {
+  // A missing source fails at once, with its own path error text as a
+  // failed read would; the copy itself is retried with the sibling's writes.
+  if (!path_exists(source)) return Status::failure(path_error(source, ERROR_FILE_NOT_FOUND));
+  return replace_through_sibling(target, [&](const std::string& sibling) { return copy_whole_file(source, sibling); },
+                                 pause);
+}
+
 namespace {
 
-// Step 8: the uninstaller is a copy of the running setup program, unless the
-// running program is that very file (an update started from the uninstaller).
+// The uninstaller is a copy of the running setup program, unless the running
+// program is that very file (an update started from the uninstaller).
 Status copy_uninstaller(const std::string& uninstaller) {
   const std::string running = running_exe_path().value_or(std::string());
   if (same_path(running, uninstaller)) return Status::success();
-  auto bytes = read_whole_file(running);
-  if (!bytes.ok()) return bytes.status();
-  return write_replacing(uninstaller, bytes.value());
+  return copy_replacing(uninstaller, running);
 }
 
 Status write_shortcuts(const UserFolders& folders, const InstallRequest& request, const std::string& app) {
@@ -50,11 +90,14 @@ Status write_shortcuts(const UserFolders& folders, const InstallRequest& request
 
 }  // namespace
 
-Status run_install(const InstallRequest& request, ProgressSink& sink) {
+namespace {
+
+Status install_steps(const InstallRequest& request, ProgressSink& sink) {
   const UserFolders folders = user_folders();
   const std::string app = join_path(request.install_dir, APP_EXE);
   const std::string uninstaller = join_path(request.install_dir, UNINSTALLER_EXE);
 
+  if (Status refused = refuse_relative(request.install_dir); !refused.ok()) return refused;
   sink.report(0.05f, Msg::StepCopyingFiles);
   auto payload = inflate_payload();
   if (!payload.ok()) return payload.status();
@@ -76,6 +119,12 @@ Status run_install(const InstallRequest& request, ProgressSink& sink) {
   }
   sink.report(1.0f, Msg::StepRegistering);
   return Status::success();
+}
+
+}  // namespace
+
+Status run_install(const InstallRequest& request, ProgressSink& sink) {
+  return without_exceptions([&] { return install_steps(request, sink); });
 }
 
 }  // namespace setup

@@ -3,6 +3,10 @@
 // overwriting them in place, and never deletes or empties anything else in
 // the install folder, so the user's settings survive an update.
 //
+// The install folder must be an absolute path: a relative one would write
+// into whatever the process's current folder is. It is refused before
+// anything is written, with the path error text of the folder.
+//
 // Order: install folder, application, uninstaller (a copy of the running
 // setup program), Start-menu shortcut, desktop shortcut (or its removal),
 // uninstall registration. The first failure ends the run; nothing written
@@ -24,13 +28,20 @@ struct InstallRequest {
   bool desktop_shortcut;    // create it, or delete an existing one
 };
 
+// Nothing is thrown: running out of memory fails with "out of memory".
 // Reports (0.05, 0.45, 0.70, 0.90 and, on success only, 1.0) to the sink.
 Status run_install(const InstallRequest& request, ProgressSink& sink);
 
 // Writes a whole file through its "exe.new" sibling, then renames that over
 // the target, so the target is always either the old file or the complete new
-// one. Both steps run under with_retries; when either fails, the sibling is
-// removed (a partial one from a full disk would otherwise take its room).
+// one. Both steps run under with_retries, each attempt after clearing the
+// attributes that would block it (clear_blocking_attributes) on the sibling
+// and the target. A failed write or rename removes the sibling, so a partial
+// file never stays behind (after a full disk it would keep the disk full).
 Status write_replacing(std::string_view target, std::span<const std::uint8_t> bytes, const Pause& pause = system_pause);
+// The same for a copy of the file at source, read in pieces rather than held
+// in memory. A source that does not exist fails at once with its path error
+// text; nothing is written then.
+Status copy_replacing(std::string_view target, std::string_view source, const Pause& pause = system_pause);
 
 }  // namespace setup

@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <new>
@@ -10,6 +11,7 @@
 // Bounds of the payload block; see setup/res/payload.S.in.
 extern "C" const std::uint8_t velmora_payload_begin[];
 extern "C" const std::uint8_t velmora_payload_end[];
+extern "C" const std::uint8_t velmora_payload_check[12];
 
 namespace setup {
 
@@ -42,19 +44,37 @@ std::string describe(libdeflate_result result) {
 
 Status payload_error(const std::string& what) { return Status::failure("payload: " + what); }
 
+std::uint64_t little_endian(const std::uint8_t* bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+std::string described(std::uint64_t length, std::uint32_t crc) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(crc));
+  return std::to_string(length) + " bytes with CRC-32 " + hex;
+}
+
 }  // namespace
 
 std::span<const std::uint8_t> embedded_payload() {
   return {velmora_payload_begin, static_cast<std::size_t>(velmora_payload_end - velmora_payload_begin)};
 }
 
-Expected<Bytes> inflate_raw(std::span<const std::uint8_t> stream) {
+PayloadCheck embedded_payload_check() {
+  return {little_endian(velmora_payload_check, 8),
+          static_cast<std::uint32_t>(little_endian(velmora_payload_check + 8, 4))};
+}
+
+Expected<Bytes> inflate_raw(std::span<const std::uint8_t> stream, std::size_t expected_length) {
   std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
   if (!decompressor) return payload_error("cannot create the decompressor (out of memory)");
 
   std::size_t capacity = stream.size() < maximum_capacity / first_guess_factor
                              ? std::max(stream.size() * first_guess_factor, minimum_capacity)
                              : maximum_capacity;
+  if (expected_length > 0) capacity = std::min(expected_length, maximum_capacity);
   Bytes out;
   for (;;) {
     try {
@@ -76,6 +96,19 @@ Expected<Bytes> inflate_raw(std::span<const std::uint8_t> stream) {
   }
 }
 
-Expected<Bytes> inflate_payload() { return inflate_raw(embedded_payload()); }
+Expected<Bytes> inflate_checked(std::span<const std::uint8_t> stream, const PayloadCheck& check) {
+  const std::size_t hint = check.length <= maximum_capacity ? static_cast<std::size_t>(check.length) : 0;
+  auto inflated = inflate_raw(stream, hint);
+  if (!inflated.ok()) return inflated;
+  const Bytes& bytes = inflated.value();
+  const std::uint32_t crc = libdeflate_crc32(0, bytes.data(), bytes.size());
+  if (bytes.size() != check.length || crc != check.crc32) {
+    return payload_error("the inflated data is damaged (" + described(bytes.size(), crc) + ", expected " +
+                         described(check.length, check.crc32) + ")");
+  }
+  return inflated;
+}
+
+Expected<Bytes> inflate_payload() { return inflate_checked(embedded_payload(), embedded_payload_check()); }
 
 }  // namespace setup

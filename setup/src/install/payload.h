@@ -1,6 +1,8 @@
 // The application executable carried inside the setup program as one raw
 // DEFLATE stream (no wrapper, no length, no checksum), inflated whole into
-// memory when an install starts.
+// memory when an install starts. Beside the stream the build stores the
+// application's length and CRC-32: a damaged byte inside the stream can
+// still inflate, to a damaged application, and that must not be installed.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +15,27 @@ namespace setup {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// What the inflated bytes must be.
+struct PayloadCheck {
+  std::uint64_t length = 0;
+  std::uint32_t crc32 = 0;  // the CRC-32 of zlib and PNG
+};
+
 // The embedded payload block, as linked into the executable.
 std::span<const std::uint8_t> embedded_payload();
+// The check stored beside it at build time.
+PayloadCheck embedded_payload_check();
 
-// Inflates a complete raw DEFLATE stream. The inflated length is not known in
-// advance: the output buffer starts from a guess and grows until the stream
+// Inflates a complete raw DEFLATE stream. The output buffer starts at
+// expected_length (when given, else at a guess) and grows until the stream
 // fits. Every failure reads "payload: " and what the decompressor reported.
-Expected<Bytes> inflate_raw(std::span<const std::uint8_t> stream);
+Expected<Bytes> inflate_raw(std::span<const std::uint8_t> stream, std::size_t expected_length = 0);
 
-// inflate_raw(embedded_payload()).
+// inflate_raw, then the result's length and CRC-32 compared with the check;
+// a mismatch fails with "payload: " and both lengths and checksums.
+Expected<Bytes> inflate_checked(std::span<const std::uint8_t> stream, const PayloadCheck& check);
+
+// inflate_checked(embedded_payload(), embedded_payload_check()).
 Expected<Bytes> inflate_payload();
 
 }  // namespace setup

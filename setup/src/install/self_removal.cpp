@@ -34,6 +34,9 @@ Status hand_off_self_removal(std::string_view install_dir) {
   const std::string copy = temp_copy_path(pid);
   const std::wstring copy_w = utf16_from_utf8(copy);
   const std::string running = running_exe_path().value_or(std::string());
+  if (!is_absolute_path(copy)) return Status::failure(path_error(copy, ERROR_BAD_PATHNAME));
+  // The moved file keeps its attributes; the sweep must be able to delete it.
+  clear_blocking_attributes(running);
 
   // No MOVEFILE_COPY_ALLOWED: across volumes the move must fail, since a copy
   // would leave the locked original behind.
@@ -54,12 +57,12 @@ void run_cleanup(std::wstring_view cleanup_dir, std::optional<std::uint32_t> wai
   if (const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, wait_pid.value_or(0))); process) {
     WaitForSingleObject(process.get(), CLEANUP_WAIT_MS);
   }
+  // A relative folder would be looked up in the temporary folder, the copy's
+  // working folder, where no uninstaller of ours belongs.
+  if (!is_absolute_path(utf8_from_utf16(cleanup_dir))) return;
   const std::wstring uninstaller = join_wide(cleanup_dir, utf16_from_utf8(UNINSTALLER_EXE));
   if (GetFileAttributesW(uninstaller.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  (void)with_retries([&] {
-    if (DeleteFileW(uninstaller.c_str())) return Status::success();
-    return Status::failure("busy");
-  });
+  (void)with_retries([&] { return delete_own_file(uninstaller) == 0 ? Status::success() : Status::failure("busy"); });
   RemoveDirectoryW(std::wstring(cleanup_dir).c_str());
 }
 
@@ -82,7 +85,7 @@ void sweep_stale_copies() {
     const std::string name = utf8_from_utf16(entry.cFileName);
     if (!is_temp_copy_name(name)) continue;
     const std::string path = join_path(temp, name);
-    if (!same_path(path, running)) (void)delete_file(path);
+    if (!same_path(path, running)) (void)delete_own_file(path);
   } while (FindNextFileW(find.get(), &entry));
 }
 

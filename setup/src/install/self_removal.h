@@ -25,16 +25,19 @@ inline constexpr std::uint32_t CLEANUP_WAIT_MS = 30000;
 std::string temp_copy_path(std::uint32_t pid);
 
 // Called only when the running program is install_dir's uninstaller, after
-// everything else of the uninstall. Fails with "<temporary copy>: <error>".
+// everything else of the uninstall. Fails with "<temporary copy>: <error>",
+// also when the temporary folder is unknown and the copy's path would be
+// relative (nothing is moved then).
 Status hand_off_self_removal(std::string_view install_dir);
 
 // The clean-up copy's work: waits up to 30 s for the process to end, then,
-// only if the folder holds an uninstaller, deletes it (ten attempts, 300 ms
+// only if the folder is an absolute path and holds an uninstaller, deletes it (ten attempts, 300 ms
 // apart) and removes the folder if it is empty. Reports nothing.
 void run_cleanup(std::wstring_view cleanup_dir, std::optional<std::uint32_t> wait_pid);
 
 // Deletes temporary copies (TEMP_COPY_PREFIX ... ".exe", exact case) in the
-// temporary folder, except the running program itself. Copies still running
+// temporary folder, except the running program itself, whatever their
+// read-only, hidden or system attributes. Copies still running
 // are locked and stay for a later sweep.
 void sweep_stale_copies();
 

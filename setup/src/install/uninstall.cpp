@@ -6,25 +6,32 @@
 #include "base/utf.h"
 #include "install/retry.h"
 #include "install/self_removal.h"
+#include "sys/existing_install.h"
 #include "sys/files.h"
 #include "sys/folders.h"
+#include "sys/os_error.h"
 #include "sys/product.h"
 #include "sys/registry.h"
+#include "sys/shortcut.h"
 
 namespace setup {
 
 namespace {
 
+// One of the program's own files: attributes that would block the deletion
+// are cleared, and a file already gone, or gone by a later attempt (another
+// process removed it), counts as deleted.
 Status delete_if_present(const std::string& path) {
-  if (!path_exists(path)) return Status::success();
-  return with_retries([&] { return delete_file(path); });
+  return with_retries([&] { return delete_own_file(path); });
 }
 
 Status delete_user_data(const UserFolders& folders, std::string_view install_dir) {
   (void)delete_file(join_path(install_dir, SETTINGS_FILE));
+  // Without a roaming folder the history's path is relative: it would name a
+  // folder in the current one, which is not the user's history.
   const std::string history = fight_history_dir(folders);
-  if (!path_exists(history)) return Status::success();
-  return with_retries([&] { return remove_folder_tree(history); });
+  if (!is_absolute_path(history)) return Status::success();
+  return with_retries([&] { return path_exists(history) ? remove_folder_tree(history) : Status::success(); });
 }
 
 Status remove_uninstaller(std::string_view install_dir) {
@@ -33,17 +40,38 @@ Status remove_uninstaller(std::string_view install_dir) {
   return delete_if_present(uninstaller);
 }
 
-}  // namespace
+// The shortcuts and the registration are shared by every copy of the
+// uninstaller, also one in a backup folder; they are removed only when they
+// belong to the folder being removed. A shortcut belongs to it when it
+// starts a file inside it, or when its target cannot be read (it carries the
+// product's name and nothing shows it is another installation's).
+void delete_shortcut_of(const std::string& link, std::string_view install_dir) {
+  if (!is_absolute_path(link)) return;
+  const auto target = shortcut_target(link);
+  if (target && !is_inside_folder(*target, install_dir)) return;
+  (void)delete_file(link);
+}
 
-Status run_uninstall(std::string_view install_dir, bool delete_user_data_too, ProgressSink& sink) {
+// The registration belongs to the folder when its InstallLocation is that
+// folder, or when it has no usable InstallLocation (nothing else claims it).
+void delete_registration_of(std::string_view install_dir) {
+  const auto registered = read_registered_install();
+  if (registered && !same_path(registered->install_dir, install_dir)) return;
+  delete_uninstall_entry();
+}
+
+Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, ProgressSink& sink) {
+  // A relative folder would be resolved against the current folder, which is
+  // not where anything was installed.
+  if (!is_absolute_path(install_dir)) return Status::failure(path_error(install_dir, ERROR_BAD_PATHNAME));
   const UserFolders folders = user_folders();
   sink.report(0.10f, Msg::Uninstalling);
   // The install folder must not be this process's current folder, or it
   // could not be removed.
   SetCurrentDirectoryW(utf16_from_utf8(temp_folder()).c_str());
-  (void)delete_file(start_menu_shortcut_path(folders));
-  (void)delete_file(desktop_shortcut_path(folders));
-  delete_uninstall_entry();
+  delete_shortcut_of(start_menu_shortcut_path(folders), install_dir);
+  delete_shortcut_of(desktop_shortcut_path(folders), install_dir);
+  delete_registration_of(install_dir);
   sink.report(0.30f, Msg::Uninstalling);
 
   if (Status gone = delete_if_present(join_path(install_dir, APP_EXE)); !gone.ok()) return gone;
@@ -56,6 +84,12 @@ Status run_uninstall(std::string_view install_dir, bool delete_user_data_too, Pr
   RemoveDirectoryW(utf16_from_utf8(install_dir).c_str());
   sink.report(1.0f, Msg::Uninstalling);
   return Status::success();
+}
+
+}  // namespace
+
+Status run_uninstall(std::string_view install_dir, bool delete_user_data_too, ProgressSink& sink) {
+  return without_exceptions([&] { return uninstall_steps(install_dir, delete_user_data_too, sink); });
 }
 
 }  // namespace setup

@@ -11,7 +11,8 @@
 
 namespace setup {
 
-// Removes the shortcuts, the registration, the application, on request the
+// Nothing is thrown: running out of memory fails with "out of memory".
+// Removes the shortcuts and the registration (as above), the application, on request the
 // settings file and the fight history folder, the uninstaller and, if it is
 // empty by then, the install folder. Reports 0.10, 0.30, 0.70 and, on
 // success only, 1.0, all as Uninstalling. When the running program is this

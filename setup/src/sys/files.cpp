@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <new>
+
 #include "base/path.h"
 #include "base/utf.h"
 #include "sys/handles.h"
@@ -71,6 +74,30 @@ Expected<std::vector<std::uint8_t>> read_whole_file(std::string_view path) {
   return bytes;
 }
 
+Status copy_whole_file(std::string_view from, std::string_view to) {
+  constexpr DWORD piece = 1 << 20;
+  UniqueHandle source(CreateFileW(utf16_from_utf8(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!source) return failed(from);
+  UniqueHandle target(CreateFileW(utf16_from_utf8(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!target) return failed(to);
+  // From the heap without exceptions: this runs with a 15 MB setup program
+  // and a 16 MB application already in memory.
+  const std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[piece]);
+  if (!buffer) return failed(to, ERROR_NOT_ENOUGH_MEMORY);
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(source.get(), buffer.get(), piece, &read, nullptr)) return failed(from);
+    if (read == 0) break;
+    DWORD written = 0;
+    if (!WriteFile(target.get(), buffer.get(), read, &written, nullptr)) return failed(to);
+    if (written != read) return failed(to, ERROR_WRITE_FAULT);
+  }
+  if (!FlushFileBuffers(target.get())) return failed(to);
+  return Status::success();
+}
+
 Status write_whole_file(std::string_view path, std::span<const std::uint8_t> bytes) {
   if (bytes.size() > 0xFFFFFFFFu) return failed(path, ERROR_FILE_TOO_LARGE);
   UniqueHandle file(CreateFileW(utf16_from_utf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -99,6 +126,30 @@ Status rename_replacing(std::string_view from, std::string_view to) {
 Status delete_file(std::string_view path) {
   if (DeleteFileW(utf16_from_utf8(path).c_str())) return Status::success();
   return failed(path);
+}
+
+void clear_blocking_attributes(std::wstring_view path) {
+  constexpr DWORD blocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  const std::wstring wide(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  if (!(attributes & blocking)) return;
+  const DWORD kept = attributes & ~blocking;
+  SetFileAttributesW(wide.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+}
+
+void clear_blocking_attributes(std::string_view path) { clear_blocking_attributes(utf16_from_utf8(path)); }
+
+DWORD delete_own_file(std::wstring_view path) {
+  clear_blocking_attributes(path);
+  if (DeleteFileW(std::wstring(path).c_str())) return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
+}
+
+Status delete_own_file(std::string_view path) {
+  if (const DWORD error = delete_own_file(utf16_from_utf8(path))) return failed(path, error);
+  return Status::success();
 }
 
 namespace {

@@ -14,6 +14,11 @@ namespace setup {
 
 // The whole file.
 Expected<std::vector<std::uint8_t>> read_whole_file(std::string_view path);
+// Copies the whole of `from` into `to` (created or truncated) in pieces of a
+// fixed buffer, flushed to disk before it is closed, so a later rename
+// publishes complete contents. Errors while opening or reading name `from`,
+// all others `to`.
+Status copy_whole_file(std::string_view from, std::string_view to);
 // Creates or truncates the file and writes all bytes with one write (more
 // only after a short one), flushed to disk before it is closed, so a later
 // rename publishes complete contents.
@@ -22,6 +27,21 @@ Status write_whole_file(std::string_view path, std::span<const std::uint8_t> byt
 // same volume only). The error names `to`.
 Status rename_replacing(std::string_view from, std::string_view to);
 Status delete_file(std::string_view path);
+
+// The program's own files (its two executables and their "exe.new"
+// siblings) are its to replace: read-only, hidden or system set on them by
+// a user, a backup tool or an earlier run would make a replacement or a
+// deletion fail. The user's files never go through these functions.
+//
+// Clears those three attributes when any is set; a file that is missing or
+// whose attributes cannot be changed is left to the operation that follows.
+void clear_blocking_attributes(std::string_view path);
+void clear_blocking_attributes(std::wstring_view path);
+// clear_blocking_attributes, then deletes the file; a file that does not
+// exist (any more) counts as deleted.
+Status delete_own_file(std::string_view path);
+// The same on a path as the system gave it; 0 or the error code.
+unsigned long delete_own_file(std::wstring_view path);
 // Creates the folder and every missing parent; an existing folder is success.
 // The error names `path` also when a parent could not be made.
 Status create_folder_all(std::string_view path);

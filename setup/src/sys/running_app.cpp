@@ -81,9 +81,9 @@ bool instance_mutex_exists() {
   return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
-RunningList find_running_app(std::string_view install_dir) {
+RunningList find_running_app(std::string_view install_dir, RunningScope scope) {
   RunningList list = processes_with_image(join_path(install_dir, APP_EXE));
-  if (list.empty() && instance_mutex_exists()) list.push_back(0);
+  if (scope == RunningScope::AnyCopy && list.empty() && instance_mutex_exists()) list.push_back(0);
   return list;
 }
 
@@ -107,12 +107,13 @@ void close_running_app(const RunningList& running, std::string_view app_path) {
   }
 }
 
-void wait_for_app_exit(std::string_view install_dir) {
+void wait_for_app_exit(std::string_view install_dir, RunningScope scope) {
   for (int check = 0; check < silent_checks; ++check) {
-    if (find_running_app(install_dir).empty()) return;
+    if (find_running_app(install_dir, scope).empty()) return;
     Sleep(silent_check_pause_ms);
   }
-  close_running_app(find_running_app(install_dir), join_path(install_dir, APP_EXE));
+  const RunningList running = find_running_app(install_dir, scope);
+  if (!running.empty()) close_running_app(running, join_path(install_dir, APP_EXE));
 }
 
 void launch_app(std::string_view install_dir) {

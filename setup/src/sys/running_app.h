@@ -23,8 +23,16 @@ using RunningList = std::vector<std::uint32_t>;
 RunningList processes_with_image(std::string_view exe_path);
 // True when INSTANCE_MUTEX exists, also when it exists but may not be opened.
 bool instance_mutex_exists();
+// Which copies count: an install replaces the application wherever the user
+// started it from, so any running copy counts (AnyCopy, with entry 0 for one
+// that cannot be identified). An uninstall removes one folder, and a copy of
+// the uninstaller may run from a backup folder while the registered
+// installation runs elsewhere: only processes started from the folder count
+// (FolderOnly, never entry 0).
+enum class RunningScope { AnyCopy, FolderOnly };
+
 // The running list for install_dir\APP_EXE; non-empty means it runs.
-RunningList find_running_app(std::string_view install_dir);
+RunningList find_running_app(std::string_view install_dir, RunningScope scope = RunningScope::AnyCopy);
 // Sets QUIT_EVENT if it exists.
 void signal_quit();
 
@@ -36,9 +44,10 @@ void signal_quit();
 // otherwise, or if it has not ended by then, it is terminated with exit code 1
 // and waited for up to 5 s. Entries 0 are asked to quit but never terminated.
 void close_running_app(const RunningList& running, std::string_view app_path);
-// For the silent modes: gives a running copy about 10 s to exit without being
-// asked, then closes it as above.
-void wait_for_app_exit(std::string_view install_dir);
+// For the silent modes: gives a running copy (of the scope) about 10 s to
+// exit without being asked, then closes it as above. When none of the scope
+// runs by then, nothing is asked to quit.
+void wait_for_app_exit(std::string_view install_dir, RunningScope scope = RunningScope::AnyCopy);
 // Starts install_dir\APP_EXE with no arguments in install_dir; a failure is
 // ignored.
 void launch_app(std::string_view install_dir);

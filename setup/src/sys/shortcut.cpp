@@ -80,7 +80,35 @@ std::string write_link(const std::wstring& link, const std::wstring& target, con
   return FAILED(hr) ? com_error_text(hr) : std::string();
 }
 
+std::optional<std::string> read_link_target(const std::wstring& link) {
+  ComPtr<IShellLinkW> shell_link;
+  ComPtr<IPersistFile> file;
+  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shell_link.receive());
+  if (SUCCEEDED(hr)) hr = shell_link->QueryInterface(IID_IPersistFile, file.receive());
+  if (SUCCEEDED(hr)) hr = file->Load(link.c_str(), STGM_READ);
+  if (FAILED(hr)) return std::nullopt;
+  wchar_t target[MAX_PATH * 4] = {};
+  // The item list first: its names are Unicode, where the link's path field
+  // may have been written in the ANSI code page only.
+  PIDLIST_ABSOLUTE items = nullptr;
+  if (SUCCEEDED(shell_link->GetIDList(&items)) && items) {
+    const bool named = SHGetPathFromIDListEx(items, target, static_cast<DWORD>(std::size(target)), GPFIDL_DEFAULT);
+    CoTaskMemFree(items);
+    if (named && target[0] != L'\0') return utf8_from_utf16(target);
+  }
+  // SLGP_RAWPATH: the path as stored, without expanding variables.
+  hr = shell_link->GetPath(target, static_cast<int>(std::size(target)), nullptr, SLGP_RAWPATH);
+  if (hr != S_OK || target[0] == L'\0') return std::nullopt;
+  return utf8_from_utf16(target);
+}
+
 }  // namespace
+
+std::optional<std::string> shortcut_target(std::string_view link_path) {
+  const std::wstring link = utf16_from_utf8(link_path);
+  const ComScope com(COINIT_APARTMENTTHREADED);
+  return read_link_target(link);
+}
 
 std::string com_error_text(HRESULT hr) {
   std::string message = error_object_description();

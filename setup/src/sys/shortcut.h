@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ namespace setup {
 // call. Fails with "<link path>: " and com_error_text of the failing call.
 Status create_shortcut(std::string_view link_path, std::string_view target, std::string_view working_dir,
                        std::string_view description);
+
+// The target path stored in an existing shortcut; nothing when the file is
+// missing or cannot be read as a shortcut, or names no path. Sets up COM
+// around the call like create_shortcut.
+std::optional<std::string> shortcut_target(std::string_view link_path);
 
 // "<message> (0xXXXXXXXX)", or just "0xXXXXXXXX" when there is no message.
 // The message is the thread's COM error object's description when there is

@@ -79,7 +79,7 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall
   build_fonts(window->fonts, *ImGui::GetIO().Fonts, context.scale);
   theme::apply_style(ImGui::GetStyle());               // text styles, spacing, dark visuals
   remove_native_frame(context.hwnd);                   // frame removal
-  ScreenServices services = system_services();         // initial state of the screens
+  ScreenServices services = system_services(uninstall_mode);  // initial state of the screens
   const HWND hwnd = context.hwnd;
   services.pick_folder = [hwnd](std::string_view title, std::optional<std::string> start) {
     return pick_folder(hwnd, title, start);

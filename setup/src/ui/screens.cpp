@@ -233,9 +233,10 @@ std::optional<std::string> picker_start_folder(std::string_view trimmed_text) {
   return std::nullopt;
 }
 
-ScreenServices system_services() {
+ScreenServices system_services(bool uninstall_mode) {
   ScreenServices s;
-  s.find_running_app = find_running_app;
+  const RunningScope scope = uninstall_mode ? RunningScope::FolderOnly : RunningScope::AnyCopy;
+  s.find_running_app = [scope](std::string_view dir) { return find_running_app(dir, scope); };
   s.close_running_app = close_running_app;
   s.launch_app = launch_app;
   s.start_worker = [](WorkerJob job) { return start_worker(std::move(job)); };

@@ -54,7 +54,9 @@ struct ScreenServices {
   RedrawHandle redraw;
   ItemObserver observe_item;  // for the window's tests
 };
-ScreenServices system_services();
+// The system's services; in uninstall mode only copies of the application
+// started from the folder count as running (RunningScope::FolderOnly).
+ScreenServices system_services(bool uninstall_mode = false);
 
 struct SetupApp {
   HeroTexture hero_texture;

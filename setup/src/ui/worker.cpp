@@ -1,6 +1,5 @@
 #include "ui/worker.h"
 
-#include <system_error>
 #include <thread>
 
 #include "install/install.h"
@@ -24,20 +23,25 @@ Status run_job_transaction(const WorkerJob& job, ProgressSink& sink) {
 }
 
 Status start_worker(WorkerJob job, Transaction transaction) {
-  try {
+  return without_exceptions([&] {
     std::thread([job = std::move(job), transaction = std::move(transaction)]() mutable {
-      GuiSink sink(job.state, job.redraw);
-      Status result = transaction(job, sink);
-      {
-        const std::lock_guard<std::mutex> guard(job.state->lock);
-        job.state->outcome = std::move(result);
-      }
-      if (job.redraw) job.redraw();
+      // Whatever the transaction throws becomes its failure: an exception
+      // leaving a thread would end the process with no Failure screen.
+      Status result = without_exceptions([&] {
+        GuiSink sink(job.state, job.redraw);
+        return transaction(job, sink);
+      });
+      (void)without_exceptions([&] {
+        {
+          const std::lock_guard<std::mutex> guard(job.state->lock);
+          job.state->outcome = std::move(result);
+        }
+        if (job.redraw) job.redraw();
+        return Status::success();
+      });
     }).detach();
-  } catch (const std::system_error& e) {
-    return Status::failure(e.what());
-  }
-  return Status::success();
+    return Status::success();
+  });
 }
 
 std::optional<Status> take_outcome(WorkerState& state) {

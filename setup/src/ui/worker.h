@@ -53,8 +53,9 @@ using Transaction = std::function<Status(const WorkerJob&, ProgressSink&)>;
 Status run_job_transaction(const WorkerJob& job, ProgressSink& sink);
 
 // Starts one detached thread that runs the job's transaction, stores its
-// result as the outcome and requests a redraw. Fails with the system's error
-// text when the thread cannot be created; the job is not run then.
+// result as the outcome and requests a redraw; an exception of the
+// transaction is its failure (without_exceptions). Fails with the system's
+// error text when the thread cannot be created; the job is not run then.
 Status start_worker(WorkerJob job, Transaction transaction = run_job_transaction);
 
 // The window's side: takes the outcome out of the record, leaving none.
