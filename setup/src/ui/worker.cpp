@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "install/install.h"
+#include "install/transaction_lock.h"
 #include "install/uninstall.h"
 
 namespace setup {
@@ -19,25 +20,36 @@ void GuiSink::report(float progress, Msg step) {
 }
 
 Status run_job_transaction(const WorkerJob& job, ProgressSink& sink) {
-  if (job.uninstall) return run_uninstall(job.install_dir, job.delete_user_data, sink);
-  return run_install(InstallRequest{job.install_dir, job.desktop_shortcut}, sink);
+  return run_locked([&] {
+    if (job.uninstall) return run_uninstall(job.install_dir, job.delete_user_data, sink);
+    return run_install(InstallRequest{job.install_dir, job.desktop_shortcut}, sink);
+  });
 }
 
-Status start_worker(WorkerJob job, Transaction transaction) {
+Status start_job(std::shared_ptr<WorkerState> state, RedrawHandle redraw, Work work) {
   try {
-    std::thread([job = std::move(job), transaction = std::move(transaction)]() mutable {
-      GuiSink sink(job.state, job.redraw);
-      Status result = transaction(job, sink);
+    std::thread([state = std::move(state), redraw = std::move(redraw), work = std::move(work)] {
+      GuiSink sink(state, redraw);
+      Status result = work(sink);
       {
-        const std::lock_guard<std::mutex> guard(job.state->lock);
-        job.state->outcome = std::move(result);
+        const std::lock_guard<std::mutex> guard(state->lock);
+        state->outcome = std::move(result);
       }
-      if (job.redraw) job.redraw();
+      if (redraw) redraw();
     }).detach();
   } catch (const std::system_error& e) {
     return Status::failure(e.what());
   }
   return Status::success();
+}
+
+Status start_worker(WorkerJob job, Transaction transaction) {
+  std::shared_ptr<WorkerState> state = job.state;
+  RedrawHandle redraw = job.redraw;
+  return start_job(std::move(state), std::move(redraw),
+                   [job = std::move(job), transaction = std::move(transaction)](ProgressSink& sink) {
+                     return transaction(job, sink);
+                   });
 }
 
 std::optional<Status> take_outcome(WorkerState& state) {
