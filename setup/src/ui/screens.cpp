@@ -29,7 +29,8 @@ bool in(const SetupApp& app) {
   return std::holds_alternative<P>(app.phase);
 }
 
-// A job runs: the window refuses to close, and its controls do nothing.
+// A job runs (an install or uninstall, or the close of the application): the
+// window refuses to close and shows no close button.
 bool busy(const SetupApp& app) { return in<phase::Running>(app) || app.closing_app; }
 
 void check_again_at_once(SetupApp& app) { app.last_running_check = -std::numeric_limits<double>::infinity(); }
@@ -348,7 +349,10 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   space(8);
   separator_line(ui);
   space(26);
-  ImGui::BeginDisabled(app.closing_app != nullptr);
+  // While the application is closed the form stays as it is, but nothing on
+  // it reacts, neither now nor once the wait is over.
+  const bool closing = app.closing_app != nullptr;
+  ImGui::BeginDisabled(closing);
   if (in<phase::Form>(app)) form_body(app, ui, actions);
   ImGui::EndDisabled();
   if (const auto* running = std::get_if<phase::Running>(&app.phase)) running_body(app, ui, *running);
@@ -357,9 +361,8 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
 
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
-  const bool keys = !app.closing_app;
-  ImGui::BeginDisabled(!keys);
-  button_row(app, ui, keys && input.enter_presses > 0, keys && input.escape_presses > 0, actions);
+  ImGui::BeginDisabled(closing);
+  button_row(app, ui, !closing && input.enter_presses > 0, !closing && input.escape_presses > 0, actions);
   ImGui::EndDisabled();
   ImGui::End();
 
