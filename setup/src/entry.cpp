@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "install/install.h"
 #include "install/self_removal.h"
+#include "install/transaction_lock.h"
 #include "install/uninstall.h"
 #include "sys/existing_install.h"
 #include "sys/folders.h"
@@ -34,7 +35,7 @@ std::uint32_t run_silent_install(bool run) {
                                           : InstallRequest{default_install_dir(folders), true};
   wait_for_app_exit(request.install_dir);
   SilentSink sink;
-  if (!run_install(request, sink).ok()) return EXIT_FAILED;
+  if (!run_locked([&] { return run_install(request, sink); }).ok()) return EXIT_FAILED;
   if (run) launch_app(request.install_dir);
   return EXIT_OK;
 }
@@ -45,7 +46,7 @@ std::uint32_t run_silent_uninstall() {
   wait_for_app_exit(*target, RunningScope::FolderOnly);
   SilentSink sink;
   // A silent uninstall never deletes the user's settings or fight history.
-  return run_uninstall(*target, false, sink).ok() ? EXIT_OK : EXIT_FAILED;
+  return run_locked([&] { return run_uninstall(*target, false, sink); }).ok() ? EXIT_OK : EXIT_FAILED;
 }
 
 // The window decides between install and update itself; a failed job shown

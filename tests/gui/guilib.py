@@ -17,6 +17,8 @@ Environment (set by tests/gui/CMakeLists.txt):
   VELMORA_APP_EXE      the application it carries (a Linux path)
   VELMORA_HOLD_FILE    the hold_file helper (a Linux path)
   VELMORA_FOREGROUND   the foreground helper (a Linux path)
+  VELMORA_HOLD_MUTEX   the hold_mutex helper (a Linux path)
+  VELMORA_FAKE_APP     the misbehaving stand-in application (a Linux path)
   VELMORA_BANNER       the banner picture the window shows
   VELMORA_GUI_SHOTS    folder for the screenshots the cases save
 """

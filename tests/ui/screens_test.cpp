@@ -53,6 +53,12 @@ class ScreensTest : public testing::Test {
       running.clear();
     };
     s.launch_app = [this](std::string_view dir) { log.push_back("launch " + std::string(dir)); };
+    s.start_job = [this](std::shared_ptr<WorkerState> state, RedrawHandle, Work work) {
+      log.push_back("job");
+      if (!worker_starts) return Status::failure("Resource temporarily unavailable");
+      background.push_back({std::move(state), std::move(work)});
+      return Status::success();
+    };
     s.start_worker = [this](WorkerJob job) {
       log.push_back("start " + job.install_dir);
       if (!worker_starts) return Status::failure("Resource temporarily unavailable");
@@ -120,6 +126,19 @@ class ScreensTest : public testing::Test {
     return items.count(label) > 0;
   }
 
+  // The background job (closing the application) does its work and ends.
+  void finish_background_job() {
+    ASSERT_FALSE(background.empty());
+    RecordingSink sink;
+    Status result = background.back().work(sink);
+    const std::lock_guard<std::mutex> guard(background.back().state->lock);
+    background.back().state->outcome = std::move(result);
+  }
+
+  std::ptrdiff_t count(std::string_view prefix) const {
+    return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  }
+
   void finish_job(Status outcome) {
     ASSERT_FALSE(jobs.empty());
     const std::lock_guard<std::mutex> guard(jobs.back().state->lock);
@@ -131,6 +150,11 @@ class ScreensTest : public testing::Test {
   std::map<std::string, Rect> items;
   std::vector<std::string> log;
   std::vector<WorkerJob> jobs;
+  struct BackgroundJob {
+    std::shared_ptr<WorkerState> state;
+    Work work;
+  };
+  std::vector<BackgroundJob> background;
   RunningList running;
   std::optional<std::string> picked;
   std::string existing_path;
@@ -287,14 +311,77 @@ TEST_F(ScreensTest, RunningApplicationBlocksTheInstallUntilClosed) {
   key(true);
   EXPECT_TRUE(jobs.empty());
   click("Close the program");
+  finish_background_job();
   EXPECT_NE(std::find(log.begin(), log.end(), "close 2 " + join_path(default_dir, APP_EXE)), log.end());
-  EXPECT_TRUE(std::isinf(app.last_running_check) || app.last_running_check > 0);
-  const auto finds_before = std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("find", 0) == 0; });
+  const auto finds_before = count("find");
   frame();
-  EXPECT_GT(std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("find", 0) == 0; }), finds_before)
-      << "checked again at once";
+  EXPECT_GT(count("find"), finds_before) << "checked again at once";
   key(true);
   EXPECT_EQ(jobs.size(), 1u);
+}
+
+// The close waits up to 8 s and more for the application: on the worker
+// thread, with the form as it was, nothing on it reacting, and no closing.
+TEST_F(ScreensTest, ClosingTheApplicationRunsAsAJobWithTheFormDisabled) {
+  for (const bool uninstall : {false, true}) {
+    SCOPED_TRACE(uninstall ? "uninstall" : "install");
+    if (uninstall) set_uninstall_string("InstallLocation", utf16_from_utf8(default_dir));
+    open(uninstall);
+    background.clear();
+    log.clear();
+    running = {4242};
+    frame();
+    click("Close the program");
+    ASSERT_EQ(background.size(), 1u);
+    EXPECT_EQ(count("close"), 0) << "not on the window's thread";
+    EXPECT_TRUE(std::holds_alternative<phase::Form>(app.phase));
+
+    EXPECT_TRUE(shown("Close the program")) << "the form stays as it is";
+    EXPECT_TRUE(shown("Cancel"));
+    EXPECT_FALSE(shown("close")) << "no close button while the job runs";
+    EXPECT_FALSE(click("Cancel").close);
+    EXPECT_FALSE(key(false, true).close) << "Escape";
+    FrameInput close;
+    close.close_requested = true;
+    EXPECT_TRUE(frame(close).refuse_close) << "Alt+F4";
+    click("Close the program");
+    EXPECT_EQ(background.size(), 1u) << "one close at a time";
+    const bool box_before = uninstall ? app.delete_user_data : app.desktop_shortcut;
+    click(uninstall ? "Also delete settings and fight history" : "Desktop shortcut");
+    EXPECT_EQ(uninstall ? app.delete_user_data : app.desktop_shortcut, box_before) << "checkboxes do nothing";
+    if (!uninstall) {
+      click("Browse…");
+      EXPECT_EQ(count("pick"), 0);
+    }
+    FrameInput later;
+    later.now = now + 10 * RUNNING_CHECK_INTERVAL;
+    const auto finds = count("find");
+    frame(later);
+    EXPECT_EQ(count("find"), finds) << "no running check while the close job runs";
+
+    finish_background_job();
+    EXPECT_EQ(log.back(), "close 1 " + join_path(default_dir, APP_EXE));
+    frame();
+    EXPECT_EQ(count("find"), finds + 1) << "the end of the job forces a check";
+    EXPECT_FALSE(app.closing_app);
+    EXPECT_FALSE(shown("Close the program"));
+    EXPECT_TRUE(shown("close"));
+    EXPECT_TRUE(click("Cancel").close);
+    remove_product();
+  }
+}
+
+TEST_F(ScreensTest, CloseJobThatCannotStartRunsOnTheWindowsThread) {
+  running = {4242};
+  worker_starts = false;
+  open(false);
+  frame();
+  click("Close the program");
+  EXPECT_EQ(log.back(), "close 1 " + join_path(default_dir, APP_EXE)) << "waited for in the frame after all";
+  const auto finds = count("find");
+  frame();
+  EXPECT_EQ(count("find"), finds + 1) << "and checked again at once";
+  EXPECT_FALSE(shown("Close the program"));
 }
 
 TEST_F(ScreensTest, StartWorkLooksAgainAndFindsAJustStartedCopy) {

@@ -12,10 +12,12 @@ namespace {
 TEST(Worker, ReportsProgressThenStoresTheOutcomeAndWakesTheWindow) {
   auto state = std::make_shared<WorkerState>();
   std::atomic<int> redraws{0};
-  HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // Auto-reset: each wake-up is waited for once, so the loop below waits for
+  // the outcome instead of spinning through its rounds after the first report.
+  HANDLE woken = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   WorkerJob job{"C:\\x", false, false, true, state, [&] {
                   ++redraws;
-                  SetEvent(finished);
+                  SetEvent(woken);
                 }};
   const Status started = start_worker(std::move(job), [](const WorkerJob&, ProgressSink& sink) {
     sink.report(0.05f, Msg::StepCopyingFiles);
@@ -25,10 +27,10 @@ TEST(Worker, ReportsProgressThenStoresTheOutcomeAndWakesTheWindow) {
   ASSERT_TRUE(started.ok());
   std::optional<Status> outcome;
   for (int i = 0; i < 200 && !outcome; ++i) {
-    WaitForSingleObject(finished, 25);
+    WaitForSingleObject(woken, 25);
     outcome = take_outcome(*state);
   }
-  CloseHandle(finished);
+  CloseHandle(woken);
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->error(), "disk full");
   EXPECT_FALSE(take_outcome(*state)) << "taken once";

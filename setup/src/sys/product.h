@@ -20,6 +20,10 @@ inline constexpr std::string_view UNINSTALL_KEY =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelmoraDpsMeter";
 inline constexpr std::string_view QUIT_EVENT = "Local\\VelmoraDpsMeterByOrvik.Quit";
 inline constexpr std::string_view INSTANCE_MUTEX = "Local\\VelmoraDpsMeterByOrvik.SingleInstance";
+// The setup program's own kernel objects, never the application's: one
+// install or uninstall at a time, and one window at a time, per logon.
+inline constexpr std::string_view SETUP_TRANSACTION_MUTEX = "Local\\VelmoraDpsMeterByOrvik.Setup.Transaction";
+inline constexpr std::string_view SETUP_WINDOW_MUTEX = "Local\\VelmoraDpsMeterByOrvik.Setup.Window";
 inline constexpr std::string_view TEMP_COPY_PREFIX = "VelmoraDpsMeter-uninstall-";
 inline constexpr std::string_view PROGRAMS_SUBDIR = "Programs";
 inline constexpr std::string_view PRODUCT_URL = "https://velmora.orvik.games/velmora-dps-meter/";

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "sys/named_mutex.h"
 #include "sys/product.h"
 #include "text.h"
 #include "ui/assets.h"
@@ -91,9 +92,33 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall
   return window;
 }
 
+// How long a second start looks for the window of the first, which may
+// still be opening it.
+constexpr DWORD open_window_wait_ms = 5000;
+constexpr DWORD open_window_poll_ms = 50;
+
+void bring_open_window_to_front() {
+  for (DWORD waited = 0; waited < open_window_wait_ms; waited += open_window_poll_ms) {
+    if (const HWND open = FindWindowW(SETUP_WINDOW_CLASS, nullptr)) {
+      if (IsIconic(open)) ShowWindow(open, SW_RESTORE);
+      SetForegroundWindow(open);
+      return;
+    }
+    Sleep(open_window_poll_ms);
+  }
+}
+
 }  // namespace
 
 Status start_gui(bool uninstall_mode) {
+  // One window at a time: a second start (a double-click too many, the
+  // uninstaller while the setup is open) brings the open window to the front
+  // and ends. The mutex stays open for as long as this window is.
+  const HeldOpenMutex window_open = hold_named_mutex_open(SETUP_WINDOW_MUTEX);
+  if (window_open.already_existed) {
+    bring_open_window_to_front();
+    return Status::success();
+  }
   const Lang lang = detect_language();
   ShellOptions options;
   options.title = std::string(DISPLAY_NAME) + " \u2014 " +

@@ -25,6 +25,12 @@ bool in(const SetupApp& app) {
   return std::holds_alternative<P>(app.phase);
 }
 
+// A job runs (an install or uninstall, or the close of the application): the
+// window refuses to close and shows no close button.
+bool busy(const SetupApp& app) { return in<phase::Running>(app) || app.closing_app; }
+
+void check_again_at_once(SetupApp& app) { app.last_running_check = -std::numeric_limits<double>::infinity(); }
+
 // Step 1 of a frame: a finished job ends the progress phase.
 void take_worker_outcome(SetupApp& app) {
   auto* running = std::get_if<phase::Running>(&app.phase);
@@ -42,9 +48,18 @@ void take_worker_outcome(SetupApp& app) {
   }
 }
 
-// Step 2: while the form is shown, look for a running copy every 1.5 s.
+// The close job has ended: the next check shows whether a copy still runs.
+void take_closing_outcome(SetupApp& app) {
+  if (!app.closing_app || !take_outcome(*app.closing_app)) return;
+  app.closing_app.reset();
+  app.running_pids.clear();
+  check_again_at_once(app);
+}
+
+// Step 2: while the form is shown, look for a running copy every 1.5 s; not
+// while the close job runs, whose end forces a check.
 void watch_running_app(SetupApp& app, const FrameInput& input, WindowRequests& requests) {
-  if (!in<phase::Form>(app)) return;
+  if (!in<phase::Form>(app) || app.closing_app) return;
   if (input.now - app.last_running_check < RUNNING_CHECK_INTERVAL) return;
   app.last_running_check = input.now;
   if (folder_usable(app)) {
@@ -73,7 +88,7 @@ void form_install_body(SetupApp& app, Ui& ui, std::vector<UiAction>& actions) {
   const FolderRowResult row =
       folder_row(ui, text(app, Msg::Browse), app.install_dir_text, is_valid_install_dir(trimmed(app)));
   if (row.browse_clicked) actions.push_back(UiAction::PickFolder);
-  if (row.edited) app.last_running_check = -std::numeric_limits<double>::infinity();
+  if (row.edited) check_again_at_once(app);
   space(16);
   checkbox(ui, text(app, Msg::DesktopShortcut), &app.desktop_shortcut);
   space(2);
@@ -189,7 +204,28 @@ void pick_folder(SetupApp& app) {
   if (!chosen) return;
   const bool holds_app = app.services.path_exists(join_path(*chosen, APP_EXE));
   app.install_dir_text = install_dir_for_choice(*chosen, holds_app);
-  app.last_running_check = -std::numeric_limits<double>::infinity();
+  check_again_at_once(app);
+}
+
+// Closing the application waits for it, up to 8 s and then 5 s for each
+// process it ends: a job, so that the window keeps drawing and answering
+// meanwhile instead of queueing the user's clicks for afterwards.
+void start_closing_app(SetupApp& app, WindowRequests& requests) {
+  auto state = std::make_shared<WorkerState>();
+  const auto close = [service = app.services.close_running_app, running = app.running_pids,
+                      app_path = join_path(trimmed(app), APP_EXE)] { service(running, app_path); };
+  const Status started = app.services.start_job(state, app.services.redraw, [close](ProgressSink&) {
+    close();
+    return Status::success();
+  });
+  if (!started.ok()) {
+    // No thread for it: wait on this one after all.
+    close();
+    const std::lock_guard<std::mutex> guard(state->lock);
+    state->outcome = Status::success();
+    requests.redraw_in(0);
+  }
+  app.closing_app = std::move(state);
 }
 
 void carry_out(SetupApp& app, UiAction action, WindowRequests& requests) {
@@ -201,10 +237,7 @@ void carry_out(SetupApp& app, UiAction action, WindowRequests& requests) {
       pick_folder(app);
       break;
     case UiAction::CloseRunningApp:
-      app.services.close_running_app(app.running_pids, join_path(trimmed(app), APP_EXE));
-      app.running_pids.clear();
-      app.last_running_check = -std::numeric_limits<double>::infinity();
-      requests.redraw_in(0);
+      start_closing_app(app, requests);
       break;
     case UiAction::LaunchAndClose:
       if (folder_usable(app)) app.services.launch_app(trimmed(app));
@@ -240,6 +273,7 @@ ScreenServices system_services(bool uninstall_mode) {
   s.close_running_app = close_running_app;
   s.launch_app = launch_app;
   s.start_worker = [](WorkerJob job) { return start_worker(std::move(job)); };
+  s.start_job = start_job;
   s.pick_folder = [](std::string_view, std::optional<std::string>) { return std::optional<std::string>(); };
   s.path_exists = path_exists;
   return s;
@@ -265,8 +299,9 @@ SetupApp create_setup_app(bool uninstall_mode, Lang lang, ScreenServices service
 
 void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRequests& requests) {
   take_worker_outcome(app);
+  take_closing_outcome(app);
   watch_running_app(app, input, requests);
-  if (in<phase::Running>(app) && input.close_requested) requests.refuse_close = true;
+  if (busy(app) && input.close_requested) requests.refuse_close = true;
 
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(input.window_size);
@@ -283,7 +318,7 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   ImGui::SetCursorScreenPos(ui.column.min);
   ImGui::BeginGroup();  // keeps every line at the column's left edge
   ImGui::PushTextWrapPos(ui.column.max.x);
-  const bool show_close = !in<phase::Running>(app);
+  const bool show_close = !busy(app);
   if (title_strip(ui, text(app, app.uninstall_mode ? Msg::TitleUninstall : Msg::TitleSetup), show_close,
                   text(app, Msg::Close))) {
     actions.push_back(UiAction::CloseWindow);
@@ -291,14 +326,21 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   space(8);
   separator_line(ui);
   space(26);
+  // While the application is closed the form stays as it is, but nothing on
+  // it reacts, neither now nor once the wait is over.
+  const bool closing = app.closing_app != nullptr;
+  ImGui::BeginDisabled(closing);
   if (in<phase::Form>(app)) form_body(app, ui, actions);
+  ImGui::EndDisabled();
   if (const auto* running = std::get_if<phase::Running>(&app.phase)) running_body(app, ui, *running);
   if (in<phase::Finished>(app)) finished_body(app, ui);
   if (const auto* failure = std::get_if<phase::Failure>(&app.phase)) failure_body(app, ui, *failure);
 
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
-  button_row(app, ui, input.enter_presses > 0, input.escape_presses > 0, actions);
+  ImGui::BeginDisabled(closing);
+  button_row(app, ui, !closing && input.enter_presses > 0, !closing && input.escape_presses > 0, actions);
+  ImGui::EndDisabled();
   ImGui::End();
 
   for (const UiAction action : actions) carry_out(app, action, requests);

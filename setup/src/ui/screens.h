@@ -44,9 +44,11 @@ using Phase = std::variant<phase::Form, phase::Running, phase::Finished, phase::
 // What the screens call outside themselves; the window's tests replace these.
 struct ScreenServices {
   std::function<RunningList(std::string_view install_dir)> find_running_app;
+  // Blocks for up to 8 s and then 5 s per process: the window runs it as a job.
   std::function<void(const RunningList&, std::string_view app_path)> close_running_app;
   std::function<void(std::string_view install_dir)> launch_app;
   std::function<Status(WorkerJob)> start_worker;
+  std::function<Status(std::shared_ptr<WorkerState>, RedrawHandle, Work)> start_job;
   // The system's folder picker, modal to the window: title, starting folder;
   // nothing on Cancel or failure.
   std::function<std::optional<std::string>(std::string_view title, std::optional<std::string> start)> pick_folder;
@@ -64,6 +66,9 @@ struct SetupApp {
   RunningList running_pids;
   std::optional<ExistingInstall> existing;
   Phase phase = phase::Form{};
+  // The job closing the application, while it runs: the form stays as it is,
+  // its controls disabled, and the window refuses to close.
+  std::shared_ptr<WorkerState> closing_app;
   double last_running_check = -std::numeric_limits<double>::infinity();
   bool uninstall_mode = false;
   bool desktop_shortcut = true;

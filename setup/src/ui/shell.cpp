@@ -18,7 +18,7 @@ namespace setup {
 
 namespace {
 
-constexpr wchar_t window_class[] = L"VelmoraDpsMeterSetup";
+constexpr const wchar_t* window_class = SETUP_WINDOW_CLASS;
 constexpr UINT WM_APP_REDRAW = WM_APP + 1;
 constexpr UINT_PTR REDRAW_TIMER = 1;
 constexpr int SETTLE_FRAMES = 2;

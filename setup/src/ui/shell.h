@@ -21,6 +21,9 @@
 
 namespace setup {
 
+// The class of the one window, by which another start of the program finds it.
+inline constexpr wchar_t SETUP_WINDOW_CLASS[] = L"VelmoraDpsMeterSetup";
+
 // The application object the shell calls; one per window.
 struct ShellApp {
   virtual ~ShellApp() = default;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "install/install.h"
+#include "install/transaction_lock.h"
 #include "install/uninstall.h"
 
 namespace setup {
@@ -18,29 +19,42 @@ void GuiSink::report(float progress, Msg step) {
 }
 
 Status run_job_transaction(const WorkerJob& job, ProgressSink& sink) {
-  if (job.uninstall) return run_uninstall(job.install_dir, job.delete_user_data, sink);
-  return run_install(InstallRequest{job.install_dir, job.desktop_shortcut}, sink);
+  return run_locked([&] {
+    if (job.uninstall) return run_uninstall(job.install_dir, job.delete_user_data, sink);
+    return run_install(InstallRequest{job.install_dir, job.desktop_shortcut}, sink);
+  });
 }
 
-Status start_worker(WorkerJob job, Transaction transaction) {
+Status start_job(std::shared_ptr<WorkerState> state, RedrawHandle redraw, Work work) {
   return without_exceptions([&] {
-    std::thread([job = std::move(job), transaction = std::move(transaction)]() mutable {
-      // Whatever the transaction throws becomes its failure: an exception
-      // leaving a thread would end the process with no Failure screen.
+    std::thread([state = std::move(state), redraw = std::move(redraw), work = std::move(work)] {
+      // Whatever the work throws becomes its failure: an exception leaving
+      // a thread would end the process with no Failure screen.
       Status result = without_exceptions([&] {
-        GuiSink sink(job.state, job.redraw);
-        return transaction(job, sink);
+        GuiSink sink(state, redraw);
+        return work(sink);
       });
       (void)without_exceptions([&] {
         {
-          const std::lock_guard<std::mutex> guard(job.state->lock);
-          job.state->outcome = std::move(result);
+          const std::lock_guard<std::mutex> guard(state->lock);
+          state->outcome = std::move(result);
         }
-        if (job.redraw) job.redraw();
+        if (redraw) redraw();
         return Status::success();
       });
     }).detach();
     return Status::success();
+  });
+}
+
+Status start_worker(WorkerJob job, Transaction transaction) {
+  return without_exceptions([&] {
+    std::shared_ptr<WorkerState> state = job.state;
+    RedrawHandle redraw = job.redraw;
+    return start_job(std::move(state), std::move(redraw),
+                     [job = std::move(job), transaction = std::move(transaction)](ProgressSink& sink) {
+                       return transaction(job, sink);
+                     });
   });
 }
 

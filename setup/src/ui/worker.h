@@ -1,5 +1,6 @@
-// The one background thread that runs an install or uninstall for the
-// window, and the small record the two threads share.
+// The one background thread that runs a job for the window (an install or
+// uninstall, or the wait for the application to close), and the small record
+// the two threads share.
 //
 // The window creates a WorkerState, keeps one reference and hands the other
 // to the worker with the job; either side may let go first. Every field is
@@ -48,14 +49,24 @@ struct GuiSink final : ProgressSink {
   RedrawHandle redraw;
 };
 
+// What a job does on the worker thread; its result becomes the outcome.
+using Work = std::function<Status(ProgressSink&)>;
+
+// Starts one detached thread that runs the work with a GuiSink over the
+// state, stores its result as the outcome and requests a redraw; an
+// exception of the work is its failure (without_exceptions). Fails with the
+// system's error text when the thread cannot be created; the work is not run
+// then.
+Status start_job(std::shared_ptr<WorkerState> state, RedrawHandle redraw, Work work);
+
 // What the transaction runs; the window's tests replace it.
 using Transaction = std::function<Status(const WorkerJob&, ProgressSink&)>;
+// The job's install or uninstall, under the transaction lock: while another
+// setup's transaction runs, it waits for it (the window shows its progress
+// screen meanwhile).
 Status run_job_transaction(const WorkerJob& job, ProgressSink& sink);
 
-// Starts one detached thread that runs the job's transaction, stores its
-// result as the outcome and requests a redraw; an exception of the
-// transaction is its failure (without_exceptions). Fails with the system's
-// error text when the thread cannot be created; the job is not run then.
+// start_job with the job's transaction.
 Status start_worker(WorkerJob job, Transaction transaction = run_job_transaction);
 
 // The window's side: takes the outcome out of the record, leaving none.
