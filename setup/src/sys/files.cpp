@@ -71,6 +71,24 @@ Expected<std::vector<std::uint8_t>> read_whole_file(std::string_view path) {
   return bytes;
 }
 
+Expected<MappedFile> map_whole_file(std::string_view path) {
+  UniqueHandle file(CreateFileW(utf16_from_utf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return failed(path);
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size)) return failed(path);
+  if (size.QuadPart > 0x7FFFFFFF) return failed(path, ERROR_FILE_TOO_LARGE);
+  // A mapping of an empty file fails with ERROR_FILE_INVALID.
+  UniqueHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  if (!mapping) return failed(path);
+  MappedFile mapped;
+  mapped.view.reset(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+  if (!mapped.view) return failed(path);
+  mapped.size = static_cast<std::size_t>(size.QuadPart);
+  mapped.file = std::move(file);
+  return mapped;  // the view keeps the mapping itself alive
+}
+
 Status write_whole_file(std::string_view path, std::span<const std::uint8_t> bytes) {
   if (bytes.size() > 0xFFFFFFFFu) return failed(path, ERROR_FILE_TOO_LARGE);
   UniqueHandle file(CreateFileW(utf16_from_utf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
