@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Peak resident memory (VmHWM) and font set-up time of the installer window,
-# per language: starts the window on a private Xvfb screen in a Wine prefix of
+# Peak resident memory (VmHWM) of the installer window, per language: starts the window on a private Xvfb screen in a Wine prefix of
 # its own, waits until it has drawn and settled, reads VmHWM of the Linux
 # process that runs the .exe, then ends it.
 #   tests/bench/window_memory.sh [language ...]    (en ja by default; locales as LC_ALL takes them)
 # The Japanese window takes the Noto CJK collection from its Linux path
-# (Debian's fonts-noto-cjk). The setup program writes the time its font
-# set-up took to the debugger output, which WINEDEBUG=+debugstr shows.
+# (Debian's fonts-noto-cjk). font_bench.exe times the font set-up itself.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -25,8 +23,7 @@ declare -A locale=([en]=en_US.UTF-8 [ru]=ru_RU.UTF-8 [ja]=ja_JP.UTF-8 [ko]=ko_KR
                    [zh-hans]=zh_CN.UTF-8 [zh-hant]=zh_TW.UTF-8 [de]=de_DE.UTF-8)
 for lang in "${@:-en ja}"; do
   for one in $lang; do
-    log=$(mktemp)
-    LC_ALL=${locale[$one]} WINEDEBUG=-all,+debugstr wine "$exe" 2>"$log" &
+    LC_ALL=${locale[$one]} wine "$exe" 2>/dev/null &
     wine_pid=$!
     pid=
     for _ in $(seq 100); do
@@ -35,7 +32,7 @@ for lang in "${@:-en ja}"; do
       sleep 0.1
     done
     [ -n "$pid" ] || { echo "$one: the window's process did not start" >&2; exit 1; }
-    # Settled: VmHWM unchanged for two seconds.
+    # Settled: VmHWM unchanged over a second.
     last=0
     for _ in $(seq 40); do
       sleep 1
@@ -43,10 +40,8 @@ for lang in "${@:-en ja}"; do
       [ "$now" = "$last" ] && break
       last=$now
     done
-    setup=$(grep -o 'fonts: [^"]*' "$log" | head -3 | tr '\n' ';' || true)
-    printf '%-8s VmHWM %6d kB  %s\n' "$one" "$last" "$setup"
+    printf '%-8s VmHWM %6d kB\n' "$one" "$last"
     wineserver -k 2>/dev/null || true
     wait "$wine_pid" || true
-    rm -f "$log"
   done
 done

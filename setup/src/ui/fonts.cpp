@@ -169,9 +169,11 @@ FontSet load_font_set(Lang lang) {
       break;
     }
   }
+  // What the first frame can need, and no more: every glyph costs baking time
+  // in each of the ten fonts before the window first shows. A character that
+  // turns up later (a typed folder name) is noted then and baked for the
+  // next frame.
   note_range(fonts, 0x20, 0x7E);
-  note_range(fonts, 0xA0, 0x17F);  // Latin-1 and Latin Extended-A
-  note_range(fonts, 0x400, 0x45F);  // Cyrillic
   note_range(fonts, 0x2010, 0x2026);  // dashes, quotes, ellipsis
   note_code(fonts, 0xFFFD);
   for (std::size_t m = 0; m < MESSAGE_COUNT; ++m) note_text(fonts, message_text(static_cast<Msg>(m), lang));
