@@ -82,9 +82,9 @@ def form(s):
     probe(img, g.SECONDARY_PROBE, white_over(WB, 14), "secondary button", 1)
 
     # Folder row: the field (DeepBg) left of Browse, 8 points apart plus 2.
-    probe(img, (700, 218), g.DEEP_BG, "folder field")
-    probe(img, (732, 218), WB, "gap between field and Browse")
-    probe(img, (800, 210), white_over(WB, 14), "Browse button", 1)
+    probe(img, g.FIELD_PROBE, g.DEEP_BG, "folder field")
+    probe(img, (732, g.FIELD_PROBE[1]), WB, "gap between field and Browse")
+    probe(img, (800, 230), white_over(WB, 14), "Browse button", 1)
 
     # Close button: the cross in MutedText; hovered, in TextColor over a
     # rounded white-at-alpha-28 square; back when the pointer leaves.
@@ -118,7 +118,7 @@ FOLDER_TEXTS = [
 def folder_validity(s):
     w = s.open()
     for text, valid in FOLDER_TEXTS:
-        w.click(500, 218)
+        w.click(500, g.FIELD_PROBE[1])
         w.key("ctrl+a")
         w.type(text)
         colour, button = (g.TEXT_COLOR, g.ACCENT) if valid else (g.WARNING, DIMMED_ACCENT)
@@ -172,7 +172,7 @@ def registry_folder(s):
                          "VelmoraDpsMeter", "/v", "InstallLocation", "/t", "REG_SZ", "/d", name, "/f"])
         expect(result.returncode == 0, "InstallLocation could not be set")
         w = s.open(lang=None)  # file names outside ASCII need a UTF-8 locale
-        field = w.shot().crop(324, 228, 726, 256)  # the update form's folder field
+        field = w.shot().crop(324, 256, 726, 285)  # the update form's folder field
         w.proc.kill()
         w.proc.wait()
         expect(any(p != g.DEEP_BG for p in field.pixels(0, 0, field.width, field.height)), name + ": an empty field")
