@@ -182,6 +182,30 @@ def registry_folder(s):
     expect(differing > 30, "two Greek folder names look alike (%d pixels differ): replacement glyphs" % differing)
 
 
+def folder_beyond_bmp(s):
+    """A folder from the registry with characters above U+FFFF (an emoji, a
+    rare ideograph) survives an edit of the field: typing a character and
+    taking it back leaves the same folder, and the update goes there."""
+    s.silent_install()
+    name = "C:\\Spiele\\Meter \U0001F600\U00020BB7"
+    os.makedirs(s.linux_path(name))
+    shutil.copyfile(os.environ["VELMORA_APP_EXE"], s.linux_path(name + "\\velmora-dps-meter.exe"))
+    result = s.wine(["reg", "add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                     "VelmoraDpsMeter", "/v", "InstallLocation", "/t", "REG_SZ", "/d", name, "/f"])
+    expect(result.returncode == 0, "InstallLocation could not be set")
+    w = s.open(lang=None)  # file names outside ASCII need a UTF-8 locale
+    w.click(700, 270)  # the update form's folder field
+    w.key("End")
+    w.type("x")
+    w.key("BackSpace")
+    w.settle()
+    w.click(*g.PRIMARY_PROBE)
+    img = w.wait_until(lambda i: g.is_finished(i) or g.is_failure(i), "the end of the update")
+    expect(g.is_finished(img), "the update failed: %s" % w.save("look.folder-beyond-bmp-failure", img))
+    expect(os.path.exists(s.linux_path(name + "\\uninstall.exe")),
+           "nothing was installed into %r; the folder holds %s" % (name, os.listdir(os.path.dirname(s.linux_path(name)))))
+
+
 def close_tooltip(s):
     """Resting on the close button brings the standard tooltip: a framed box
     with the Close text inside its padding."""
@@ -212,4 +236,5 @@ def close_tooltip(s):
 
 if __name__ == "__main__":
     g.main({"form": form, "folder-validity": folder_validity, "status-icons": status_icons,
-            "registry-folder": registry_folder, "close-tooltip": close_tooltip})
+            "registry-folder": registry_folder, "folder-beyond-bmp": folder_beyond_bmp,
+            "close-tooltip": close_tooltip})

@@ -1,6 +1,8 @@
 #include "ui/fonts.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <imgui.h>
 
 #define STBTT_STATIC
@@ -185,10 +187,10 @@ TEST_F(FontSetTest, CollectionFallbackBakesWhatTheTextsNeedAndGrows) {
   ImFont* body = font_of(fonts, 14.5f);
   ASSERT_TRUE(body);
   EXPECT_TRUE(body->FindGlyphNoFallback(0x5B89)) << "安 of the Chinese texts";
-  EXPECT_TRUE(body->FindGlyphNoFallback(0x0416)) << "Cyrillic from Noto Sans";
+  EXPECT_FALSE(body->FindGlyphNoFallback(0x0416)) << "Ж is not in any text yet";
   EXPECT_FALSE(body->FindGlyphNoFallback(0x9CB8)) << "鲸 is not in any text yet";
   EXPECT_FALSE(fonts.needs_rebuild);
-  note_text(fonts, "D:\\\u9CB8\u620F\U00020BB7");
+  note_text(fonts, "D:\\\u9CB8\u620F\U00020BB7\u0416");
   EXPECT_TRUE(fonts.needs_rebuild);
   build_fonts(fonts, *ImGui::GetIO().Fonts, 2.0f);
   body = font_of(fonts, 14.5f);
@@ -198,6 +200,10 @@ TEST_F(FontSetTest, CollectionFallbackBakesWhatTheTextsNeedAndGrows) {
   EXPECT_NEAR(drawn_advance(body, 0x5B89), 14.5f * advance_in_ems(*fonts.cjk, 0x5B89), 0.01f);
   EXPECT_NEAR(drawn_advance(body, 0x5B89), 14.5f, 0.01f);
   EXPECT_NEAR(drawn_advance(body, 'H'), 14.5f * advance_in_ems(fonts.noto_sans, 'H'), 0.01f);
+  EXPECT_NEAR(drawn_advance(body, 0x0416), 14.5f * advance_in_ems(fonts.noto_sans, 0x0416), 0.01f)
+      << "Ж from Noto Sans, which comes before the CJK face";
+  EXPECT_GT(std::fabs(advance_in_ems(fonts.noto_sans, 0x0416) - advance_in_ems(*fonts.cjk, 0x0416)), 0.01f)
+      << "the faces must differ for the check above to tell them apart";
   EXPECT_EQ(chain(body), (std::vector<std::string>{"noto-sans", "default", "cjk"}));
   EXPECT_EQ(chain(fonts.monospace), (std::vector<std::string>{"default", "cjk"})) << "never Noto Sans";
   EXPECT_NEAR(drawn_advance(fonts.monospace, 0x5B89), MONOSPACE_SIZE, 0.01f);
