@@ -45,7 +45,11 @@ int main(int argc, char** argv) {
     best_texture = std::min(best_texture, ms_since(start));
     glyphs = 0;
     for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) glyphs += font->Glyphs.Size;
-    std::printf("round %d: %s face %s\n", i + 1, name, fonts.cjk_path.empty() ? "(none)" : fonts.cjk_path.c_str());
+    if (i == 0) {
+      std::printf("CJK face %s; ImGui size per em: noto-sans %.3f, default %.3f, cjk %.3f\n",
+                  fonts.cjk_path.empty() ? "(none)" : fonts.cjk_path.c_str(), fonts.noto_sans.size_per_em,
+                  fonts.default_face.size_per_em, fonts.cjk ? fonts.cjk->size_per_em : 0.0f);
+    }
     ImGui::DestroyContext();
   }
   std::printf("%s at scale %.2f, best of %d: load %.1f ms, bake %.1f ms, RGBA %.1f ms; atlas %d x %d, %d glyphs\n", name,
