@@ -141,6 +141,16 @@ std::string collection(std::uint32_t faces, std::uint32_t first_offset) {
   return out + face;
 }
 
+// The embedded face with the length of one table in its directory changed.
+std::string with_table_length(const char* tag, std::uint32_t length) {
+  std::string face = noto_sans_bytes();
+  const auto* b = reinterpret_cast<const unsigned char*>(face.data());
+  for (std::size_t i = 0, tables = b[4] << 8 | b[5]; i < tables; ++i) {
+    if (face.compare(12 + 16 * i, 4, tag) == 0) put_u32(face, 12 + 16 * i + 12, length);
+  }
+  return face;
+}
+
 TEST(FontFace, OnlyFacesStbTruetypeCanReadSafely) {
   const std::string noto = noto_sans_bytes();
   std::string bad_table = noto;
@@ -159,6 +169,8 @@ TEST(FontFace, OnlyFacesStbTruetypeCanReadSafely) {
       {"the header of a font only", noto.substr(0, 40), 0, false},
       {"half the file", noto.substr(0, noto.size() / 2), 0, false},
       {"a table outside the file", bad_table, 0, false},
+      {"a head table too short for its fields", with_table_length("head", 20), 0, false},
+      {"a cmap too short for its encoding records", with_table_length("cmap", 6), 0, false},
       {"a collection of one, face 0", collection(1, 16), 0, true},
       {"a collection of one, face 1", collection(1, 16), 1, false},
       {"a collection pointing past its end", collection(1, 0x7FFFFFF0u), 0, false},

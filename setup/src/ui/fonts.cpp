@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -61,22 +62,33 @@ std::uint16_t read_u16(std::span<const std::uint8_t> b, std::size_t at) {
 
 // stb_truetype trusts the file: it reads wherever the table directory points.
 // This checks that the directory of the face at `offset`, and every table it
-// lists, lie inside the bytes, and that the tables stb_truetype always reads
-// are there.
+// lists, lie inside the bytes, and that the tables stb_truetype reads as it
+// opens a face are there and long enough for what it reads of them (the
+// fields of head, hhea and maxp, the encoding records of cmap). Glyph data is
+// read only as glyphs are baked and is not checked.
 bool tables_inside(std::span<const std::uint8_t> bytes, std::size_t offset) {
   if (offset > bytes.size() || bytes.size() - offset < 12) return false;
   const std::size_t count = read_u16(bytes, offset + 4);
   if ((bytes.size() - offset - 12) / 16 < count) return false;
-  int required = 0;
+  struct Required {
+    const char* tag;
+    std::uint64_t min_length;
+    bool found;
+  } required[] = {{"cmap", 4, false}, {"head", 54, false}, {"hhea", 36, false}, {"hmtx", 4, false},
+                  {"maxp", 6, false}};
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t entry = offset + 12 + 16 * i;
     const std::uint64_t start = read_u32(bytes, entry + 8), length = read_u32(bytes, entry + 12);
     if (start + length > bytes.size()) return false;
-    for (const char* tag : {"cmap", "head", "hhea", "hmtx", "maxp"}) {
-      if (std::memcmp(&bytes[entry], tag, 4) == 0) ++required;
+    for (Required& r : required) {
+      if (std::memcmp(&bytes[entry], r.tag, 4) != 0) continue;
+      if (length < r.min_length) return false;
+      const bool cmap = std::string_view(r.tag) == "cmap";
+      if (cmap && length < 4 + 8 * std::uint64_t{read_u16(bytes, start + 2)}) return false;  // its encoding records
+      r.found = true;
     }
   }
-  return required == 5;
+  return std::all_of(std::begin(required), std::end(required), [](const Required& r) { return r.found; });
 }
 
 // ImGui's size for the face that gives its em `em` pixels.
