@@ -62,7 +62,7 @@ struct FontFace {
 };
 
 // The face at `index` of the bytes, or nothing when they are not a font stb_truetype can read: too short, not a
-// font or collection, no such face, a table outside the file, a table it needs missing.
+// font or collection, no such face, a table outside the file, a table it needs missing or too short.
 std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index);
 
 // Text sizes the window draws, in points: the text styles (Small 12.5,
@@ -71,6 +71,8 @@ inline constexpr float FONT_SIZES[] = {12.5f, 13.5f, 14.0f, 14.5f, 15.0f, 15.5f,
 // The Monospace text style.
 inline constexpr float MONOSPACE_SIZE = 14.0f;
 
+// The faces' spans point into the embedded data and into the set's own
+// buffer and mapping, which keep their place when the set is moved.
 struct FontSet {
   FontFace noto_sans;                       // the embedded bytes
   std::vector<std::uint8_t> default_bytes;  // ImGui's default face, decompressed
