@@ -37,7 +37,12 @@ add_library(imgui STATIC
   ${imgui_src}/backends/imgui_impl_win32.cpp
   ${imgui_src}/backends/imgui_impl_opengl3.cpp)
 target_include_directories(imgui SYSTEM PUBLIC ${imgui_src} ${imgui_src}/backends ${imgui_src}/misc/cpp)
+# IMGUI_USE_WCHAR32: ImGui's characters are 32 bits wide, so the text field
+# keeps characters above U+FFFF (an emoji or a rare ideograph in a folder
+# name) instead of turning them into U+FFFD on the first edit, and such
+# characters can be baked into the font atlas.
 target_compile_definitions(imgui PUBLIC
+  IMGUI_USE_WCHAR32
   IMGUI_DISABLE_OBSOLETE_FUNCTIONS
   IMGUI_DISABLE_DEMO_WINDOWS IMGUI_DISABLE_METRICS_WINDOW
   IMGUI_IMPL_WIN32_DISABLE_GAMEPAD

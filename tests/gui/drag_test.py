@@ -22,7 +22,7 @@ FORM_DRAGS = [
     ("title strip near the close button", (790, 20), (60, 40), True),
     ("banner click", (150, 200), (0, 0), False),
     ("title strip click", (500, 26), (0, 0), False),
-    ("folder field", (500, 218), (100, 50), False),
+    ("folder field", (500, g.FIELD_PROBE[1]), (100, 50), False),
     ("bare content", (600, 400), (100, 50), False),
     ("panel between banner and column", (310, 300), (80, 60), False),
 ]

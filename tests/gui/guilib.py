@@ -475,7 +475,11 @@ PRIMARY_PROBE = (832, 483)    # inside the primary button, clear of its label
 SECONDARY_PROBE = (695, 483)  # inside an English secondary button (right of its label)
 CLOSE_BUTTON = (816, 15, 838, 37)
 CLOSE_CENTRE = (827, 26)
-FIELD_TEXT = (332, 206, 700, 230)  # inside the folder field, where its text runs
+# The two checkboxes of the install form (their boxes, 18 points square).
+DESKTOP_BOX = (331, 294)
+LAUNCH_BOX = (331, 327)
+FIELD_PROBE = (700, 241)        # inside the install form's folder field, right of its text
+FIELD_TEXT = (332, 232, 700, 252)  # inside the folder field, where its text runs
 
 
 def is_finished(img):
@@ -488,7 +492,7 @@ def is_failure(img):
 
 def is_install_form(img):
     # The folder field's dark fill.
-    return img.pixel(700, 218) == DEEP_BG
+    return img.pixel(*FIELD_PROBE) == DEEP_BG
 
 
 def progress_bar_row(img):

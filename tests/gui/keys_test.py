@@ -10,7 +10,7 @@ exit code, or by the window still answering input (Window.settle)."""
 import guilib as g
 from guilib import expect
 
-LAUNCH_BOX = (331, 304)
+LAUNCH_BOX = g.LAUNCH_BOX
 
 
 def installed(s):
@@ -58,7 +58,7 @@ def form_enter(s):
 
 def form_enter_disabled(s):
     w = s.open()
-    w.click(500, 218)
+    w.click(500, g.FIELD_PROBE[1])
     w.key("ctrl+a")
     w.type("Games\\Meter")
     w.wait_until(lambda img: not g.close_to(img.pixel(*g.PRIMARY_PROBE), g.ACCENT, 10), "the primary button to dim")

@@ -82,9 +82,9 @@ def form(s):
     probe(img, g.SECONDARY_PROBE, white_over(WB, 14), "secondary button", 1)
 
     # Folder row: the field (DeepBg) left of Browse, 8 points apart plus 2.
-    probe(img, (700, 218), g.DEEP_BG, "folder field")
-    probe(img, (732, 218), WB, "gap between field and Browse")
-    probe(img, (800, 210), white_over(WB, 14), "Browse button", 1)
+    probe(img, g.FIELD_PROBE, g.DEEP_BG, "folder field")
+    probe(img, (732, g.FIELD_PROBE[1]), WB, "gap between field and Browse")
+    probe(img, (800, 230), white_over(WB, 14), "Browse button", 1)
 
     # Close button: the cross in MutedText; hovered, in TextColor over a
     # rounded white-at-alpha-28 square; back when the pointer leaves.
@@ -118,7 +118,7 @@ FOLDER_TEXTS = [
 def folder_validity(s):
     w = s.open()
     for text, valid in FOLDER_TEXTS:
-        w.click(500, 218)
+        w.click(500, g.FIELD_PROBE[1])
         w.key("ctrl+a")
         w.type(text)
         colour, button = (g.TEXT_COLOR, g.ACCENT) if valid else (g.WARNING, DIMMED_ACCENT)
@@ -172,7 +172,7 @@ def registry_folder(s):
                          "VelmoraDpsMeter", "/v", "InstallLocation", "/t", "REG_SZ", "/d", name, "/f"])
         expect(result.returncode == 0, "InstallLocation could not be set")
         w = s.open(lang=None)  # file names outside ASCII need a UTF-8 locale
-        field = w.shot().crop(324, 228, 726, 256)  # the update form's folder field
+        field = w.shot().crop(324, 256, 726, 285)  # the update form's folder field
         w.proc.kill()
         w.proc.wait()
         expect(any(p != g.DEEP_BG for p in field.pixels(0, 0, field.width, field.height)), name + ": an empty field")
@@ -180,6 +180,30 @@ def registry_folder(s):
     a, b = (f.pixels(0, 0, f.width, f.height) for f in fields)
     differing = sum(1 for p, q in zip(a, b) if sum(abs(x - y) for x, y in zip(p, q)) > 60)
     expect(differing > 30, "two Greek folder names look alike (%d pixels differ): replacement glyphs" % differing)
+
+
+def folder_beyond_bmp(s):
+    """A folder from the registry with characters above U+FFFF (an emoji, a
+    rare ideograph) survives an edit of the field: typing a character and
+    taking it back leaves the same folder, and the update goes there."""
+    s.silent_install()
+    name = "C:\\Spiele\\Meter \U0001F600\U00020BB7"
+    os.makedirs(s.linux_path(name))
+    shutil.copyfile(os.environ["VELMORA_APP_EXE"], s.linux_path(name + "\\velmora-dps-meter.exe"))
+    result = s.wine(["reg", "add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                     "VelmoraDpsMeter", "/v", "InstallLocation", "/t", "REG_SZ", "/d", name, "/f"])
+    expect(result.returncode == 0, "InstallLocation could not be set")
+    w = s.open(lang=None)  # file names outside ASCII need a UTF-8 locale
+    w.click(700, 270)  # the update form's folder field
+    w.key("End")
+    w.type("x")
+    w.key("BackSpace")
+    w.settle()
+    w.click(*g.PRIMARY_PROBE)
+    img = w.wait_until(lambda i: g.is_finished(i) or g.is_failure(i), "the end of the update")
+    expect(g.is_finished(img), "the update failed: %s" % w.save("look.folder-beyond-bmp-failure", img))
+    expect(os.path.exists(s.linux_path(name + "\\uninstall.exe")),
+           "nothing was installed into %r; the folder holds %s" % (name, os.listdir(os.path.dirname(s.linux_path(name)))))
 
 
 def close_tooltip(s):
@@ -212,4 +236,5 @@ def close_tooltip(s):
 
 if __name__ == "__main__":
     g.main({"form": form, "folder-validity": folder_validity, "status-icons": status_icons,
-            "registry-folder": registry_folder, "close-tooltip": close_tooltip})
+            "registry-folder": registry_folder, "folder-beyond-bmp": folder_beyond_bmp,
+            "close-tooltip": close_tooltip})

@@ -36,7 +36,7 @@ def dpi_150(s):
         expect(close_to(got, expected, tolerance), "%s at point %s: %s, not %s" % (what, point, got, expected))
     probe(g.PRIMARY_PROBE, g.ACCENT, "primary button")
     probe((838 + 2, 483), g.WINDOW_BG, "right of the primary button")
-    probe((700, 218), g.DEEP_BG, "folder field")
+    probe(g.FIELD_PROBE, g.DEEP_BG, "folder field")
     probe((600, 52), white_over(g.WINDOW_BG, 22), "separator")
     probe(g.CLOSE_CENTRE, g.MUTED_TEXT, "close cross", 30)
     # The pointer in points: hovering point (827, 26) lights the cross.
@@ -70,7 +70,7 @@ def small_screen(s):
     expect(img.pixel(772, 462) == g.WINDOW_BG, "the primary button reaches below the column")
     expect(img.pixel(767, 26) == g.MUTED_TEXT, "no close button at the strip's right end (767, 26)")
     # Without the launch: the application's window would cover part of this one.
-    w.click(331, 304)
+    w.click(*g.LAUNCH_BOX)
     w.click(772, 443)
     w.wait_until(lambda i: close_to(i.pixel(*g.STATUS_ICON), g.ACCENT, 2), "the Finished screen")
 

@@ -1,12 +1,19 @@
 #include "ui/fonts.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <imgui.h>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
 
 #include "base/path.h"
 #include "base/utf.h"
 #include "support/fixtures.h"
 #include "sys/folders.h"
+#include "ui/assets.h"
 
 namespace setup {
 namespace {
@@ -21,6 +28,26 @@ std::vector<std::string> chain(const ImFont* font) {
     if (config.DstFont == font) names.push_back(config.Name);
   }
   return names;
+}
+
+std::string noto_sans_bytes() {
+  const auto noto = assets::noto_sans();
+  return std::string(noto.begin(), noto.end());
+}
+
+// The advance of a character in a face, in ems, read by stb_truetype itself.
+float advance_in_ems(const FontFace& face, char32_t c) {
+  stbtt_fontinfo info;
+  stbtt_InitFont(&info, face.bytes.data(), stbtt_GetFontOffsetForIndex(face.bytes.data(), face.index));
+  int advance = 0, bearing = 0;
+  stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &advance, &bearing);
+  return static_cast<float>(advance) * stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
+}
+
+// The advance ImGui lays a character out with, in points.
+float drawn_advance(const ImFont* font, char32_t c) {
+  const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(c));
+  return glyph ? glyph->AdvanceX * font->Scale : -1.0f;
 }
 
 std::vector<std::string> paths(const std::vector<FontCandidate>& candidates) {
@@ -55,53 +82,159 @@ class FontSetTest : public testing::Test {
   }
   void TearDown() override {
     SetEnvironmentVariableW(L"WINDIR", saved ? saved->c_str() : nullptr);
-    for (const char* f : {"meiryo.ttc", "msyh.ttc"}) DeleteFileW(utf16_from_utf8(join_path(windir, std::string("Fonts\\") + f)).c_str());
+    for (const char* f : {"YuGothM.ttc", "meiryo.ttc", "msgothic.ttc", "msyh.ttc"}) DeleteFileW(utf16_from_utf8(join_path(windir, std::string("Fonts\\") + f)).c_str());
   }
   std::string windir;
   std::optional<std::wstring> saved;
 };
 
-TEST_F(FontSetTest, JapaneseTakesTheFirstReadableWindowsFont) {
-  write_bytes(join_path(windir, "Fonts\\meiryo.ttc"), "not checked as a font");
+TEST_F(FontSetTest, JapaneseTakesTheFirstWindowsFileThatIsAFont) {
+  write_bytes(join_path(windir, "Fonts\\YuGothM.ttc"), "readable, but not a font");
+  write_bytes(join_path(windir, "Fonts\\meiryo.ttc"), noto_sans_bytes());
   const FontSet fonts = load_font_set(Lang::Ja);
   EXPECT_EQ(fonts.cjk_path, join_path(windir, "Fonts\\meiryo.ttc"));
-  EXPECT_EQ(fonts.cjk_face, 0);
-  EXPECT_EQ(fonts.cjk_bytes.size(), 21u);
+  ASSERT_TRUE(fonts.cjk);
+  EXPECT_EQ(fonts.cjk->index, 0);
+  EXPECT_EQ(fonts.cjk->bytes.size(), assets::noto_sans().size());
+  EXPECT_NE(fonts.cjk->bytes.data(), assets::noto_sans().data()) << "the file's own bytes";
 }
 
 TEST_F(FontSetTest, TraditionalChineseWithOnlyMsyh) {
-  write_bytes(join_path(windir, "Fonts\\msyh.ttc"), "x");
+  write_bytes(join_path(windir, "Fonts\\msyh.ttc"), noto_sans_bytes());
   EXPECT_EQ(load_font_set(Lang::ZhHant).cjk_path, join_path(windir, "Fonts\\msyh.ttc"));
 }
 
+TEST_F(FontSetTest, EmptyAndDamagedCandidatesArePassedOver) {
+  std::string truncated = noto_sans_bytes();
+  truncated.resize(truncated.size() / 2);
+  write_bytes(join_path(windir, "Fonts\\YuGothM.ttc"), "");
+  write_bytes(join_path(windir, "Fonts\\meiryo.ttc"), truncated);
+  write_bytes(join_path(windir, "Fonts\\msgothic.ttc"), noto_sans_bytes());
+  EXPECT_EQ(load_font_set(Lang::Ja).cjk_path, join_path(windir, "Fonts\\msgothic.ttc"));
+}
+
 TEST_F(FontSetTest, OtherLanguagesLoadNoCjkFace) {
-  write_bytes(join_path(windir, "Fonts\\msyh.ttc"), "x");
-  for (const Lang lang : {Lang::En, Lang::Ru, Lang::Uk, Lang::Pt}) EXPECT_TRUE(load_font_set(lang).cjk_bytes.empty());
+  write_bytes(join_path(windir, "Fonts\\msyh.ttc"), noto_sans_bytes());
+  for (const Lang lang : {Lang::En, Lang::Ru, Lang::Uk, Lang::Pt}) EXPECT_FALSE(load_font_set(lang).cjk);
+}
+
+void put_u32(std::string& out, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+}
+
+// A collection header around the embedded face: "ttcf", version 1, the
+// number of faces, the first face's offset; then the face, its table offsets
+// moved by the header's 16 bytes (in a collection they count from the
+// file's start).
+std::string collection(std::uint32_t faces, std::uint32_t first_offset) {
+  std::string face = noto_sans_bytes();
+  const auto* b = reinterpret_cast<const unsigned char*>(face.data());
+  const std::size_t tables = b[4] << 8 | b[5];
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t at = 12 + 16 * i + 8;
+    put_u32(face, at, (std::uint32_t{b[at]} << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]) + 16);
+  }
+  std::string out = "ttcf" + std::string(12, '\0');
+  put_u32(out, 4, 0x00010000u);
+  put_u32(out, 8, faces);
+  put_u32(out, 12, first_offset);
+  return out + face;
+}
+
+// The embedded face with the length of one table in its directory changed.
+std::string with_table_length(const char* tag, std::uint32_t length) {
+  std::string face = noto_sans_bytes();
+  const auto* b = reinterpret_cast<const unsigned char*>(face.data());
+  for (std::size_t i = 0, tables = b[4] << 8 | b[5]; i < tables; ++i) {
+    if (face.compare(12 + 16 * i, 4, tag) == 0) put_u32(face, 12 + 16 * i + 12, length);
+  }
+  return face;
+}
+
+TEST(FontFace, OnlyFacesStbTruetypeCanReadSafely) {
+  const std::string noto = noto_sans_bytes();
+  std::string bad_table = noto;
+  bad_table[12 + 8] = '\x7F';  // the first table starts far past the end
+  const struct {
+    const char* what;
+    std::string bytes;
+    int index;
+    bool face;
+  } cases[] = {
+      {"Noto Sans", noto, 0, true},
+      {"a second face of a single font", noto, 1, false},
+      {"nothing", "", 0, false},
+      {"one byte", "x", 0, false},
+      {"text", "not a font, just some text here", 0, false},
+      {"the header of a font only", noto.substr(0, 40), 0, false},
+      {"half the file", noto.substr(0, noto.size() / 2), 0, false},
+      {"a table outside the file", bad_table, 0, false},
+      {"a head table too short for its fields", with_table_length("head", 20), 0, false},
+      {"a cmap too short for its encoding records", with_table_length("cmap", 6), 0, false},
+      {"a collection of one, face 0", collection(1, 16), 0, true},
+      {"a collection of one, face 1", collection(1, 16), 1, false},
+      {"a collection pointing past its end", collection(1, 0x7FFFFFF0u), 0, false},
+      {"a collection claiming faces it has no room for", collection(0x1000000u, 16), 5000, false},
+  };
+  for (const auto& c : cases) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+    EXPECT_EQ(font_face({data, c.bytes.size()}, c.index).has_value(), c.face) << c.what;
+  }
+}
+
+TEST(FontFace, SizePerEmFromTheFacesOwnMetrics) {
+  // Noto Sans: ascent 1069, descent -293, 1000 units per em.
+  EXPECT_NEAR(font_face(assets::noto_sans(), 0)->size_per_em, 1.362f, 0.0005f);
 }
 
 // Run from a Z: folder, Wine finds the Linux collection path, which Debian's
 // fonts-noto-cjk provides on the build machine.
 TEST_F(FontSetTest, CollectionFallbackBakesWhatTheTextsNeedAndGrows) {
   const FontSet probe = load_font_set(Lang::ZhHans);
-  if (probe.cjk_bytes.empty()) GTEST_SKIP() << "no Noto CJK collection reachable from here";
+  if (!probe.cjk) GTEST_SKIP() << "no Noto CJK collection reachable from here";
   FontSet fonts = load_font_set(Lang::ZhHans);
-  EXPECT_EQ(fonts.cjk_face, 2);
+  EXPECT_EQ(fonts.cjk->index, 2);
   ImGui::CreateContext();
   build_fonts(fonts, *ImGui::GetIO().Fonts, 1.0f);
   ImFont* body = font_of(fonts, 14.5f);
   ASSERT_TRUE(body);
   EXPECT_TRUE(body->FindGlyphNoFallback(0x5B89)) << "安 of the Chinese texts";
-  EXPECT_TRUE(body->FindGlyphNoFallback(0x0416)) << "Cyrillic from Noto Sans";
+  EXPECT_FALSE(body->FindGlyphNoFallback(0x0416)) << "Ж is not in any text yet";
   EXPECT_FALSE(body->FindGlyphNoFallback(0x9CB8)) << "鲸 is not in any text yet";
   EXPECT_FALSE(fonts.needs_rebuild);
-  note_text(fonts, "D:\\\u9CB8\u620F");
+  note_text(fonts, "D:\\\u9CB8\u620F\U00020BB7\u0416");
   EXPECT_TRUE(fonts.needs_rebuild);
   build_fonts(fonts, *ImGui::GetIO().Fonts, 2.0f);
   body = font_of(fonts, 14.5f);
   EXPECT_TRUE(body->FindGlyphNoFallback(0x9CB8));
-  EXPECT_FLOAT_EQ(body->FontSize * body->Scale, 14.5f) << "baked at twice the size, drawn at the logical size";
+  EXPECT_TRUE(body->FindGlyphNoFallback(0x20BB7)) << "𠮷, beyond U+FFFF";
+  // Each face at the em size, baked at twice the size and drawn at the logical one: an ideograph is one em wide.
+  EXPECT_NEAR(drawn_advance(body, 0x5B89), 14.5f * advance_in_ems(*fonts.cjk, 0x5B89), 0.01f);
+  EXPECT_NEAR(drawn_advance(body, 0x5B89), 14.5f, 0.01f);
+  EXPECT_NEAR(drawn_advance(body, 'H'), 14.5f * advance_in_ems(fonts.noto_sans, 'H'), 0.01f);
+  EXPECT_NEAR(drawn_advance(body, 0x0416), 14.5f * advance_in_ems(fonts.noto_sans, 0x0416), 0.01f)
+      << "Ж from Noto Sans, which comes before the CJK face";
+  EXPECT_GT(std::fabs(advance_in_ems(fonts.noto_sans, 0x0416) - advance_in_ems(*fonts.cjk, 0x0416)), 0.01f)
+      << "the faces must differ for the check above to tell them apart";
   EXPECT_EQ(chain(body), (std::vector<std::string>{"noto-sans", "default", "cjk"}));
   EXPECT_EQ(chain(fonts.monospace), (std::vector<std::string>{"default", "cjk"})) << "never Noto Sans";
+  EXPECT_NEAR(drawn_advance(fonts.monospace, 0x5B89), MONOSPACE_SIZE, 0.01f);
+  ImGui::DestroyContext();
+}
+
+TEST(FontSet, EveryFaceOnceForTheLifeOfTheWindow) {
+  FontSet fonts = load_font_set(Lang::Ja);
+  ImGui::CreateContext();
+  for (const float scale : {1.0f, 1.5f}) {
+    build_fonts(fonts, *ImGui::GetIO().Fonts, scale);
+    for (const ImFontConfig& config : ImGui::GetIO().Fonts->ConfigData) {
+      const void* data = config.FontData;
+      const bool shared = data == fonts.noto_sans.bytes.data() || data == fonts.default_face.bytes.data() ||
+                          (fonts.cjk && data == fonts.cjk->bytes.data());
+      EXPECT_TRUE(shared) << config.Name << ": a copy of its face";
+      EXPECT_FALSE(config.FontDataOwnedByAtlas) << config.Name << ": the atlas would free it";
+    }
+  }
   ImGui::DestroyContext();
 }
 
@@ -112,13 +245,15 @@ TEST(FontSet, LatinSetHasEverySizeAndNoCjk) {
   for (const float size : FONT_SIZES) {
     ImFont* f = font_of(fonts, size);
     ASSERT_TRUE(f);
-    EXPECT_FLOAT_EQ(f->FontSize, size);
+    EXPECT_NEAR(drawn_advance(f, 'H'), size * advance_in_ems(fonts.noto_sans, 'H'), 0.01f) << size;
+    EXPECT_NEAR(f->FontSize, size * fonts.noto_sans.size_per_em, 0.01f) << "a line of Noto Sans";
     EXPECT_TRUE(f->FindGlyphNoFallback(0x00FC)) << "ü";
     EXPECT_TRUE(f->FindGlyphNoFallback(0x2026)) << "…";
     EXPECT_EQ(chain(f), (std::vector<std::string>{"noto-sans", "default"}));
   }
   ASSERT_TRUE(fonts.monospace);
   EXPECT_EQ(chain(fonts.monospace), std::vector<std::string>{"default"});
+  EXPECT_NEAR(drawn_advance(fonts.monospace, 'M'), MONOSPACE_SIZE * advance_in_ems(fonts.default_face, 'M'), 0.01f);
   ImGui::DestroyContext();
 }
 

@@ -1,5 +1,7 @@
 #include "sys/files.h"
 
+#include <algorithm>
+
 #include <windows.h>
 
 #include <memory>
@@ -74,6 +76,25 @@ Expected<std::vector<std::uint8_t>> read_whole_file(std::string_view path) {
   return bytes;
 }
 
+namespace {
+
+// Writes all bytes at the file's position. One call writes everything,
+// except where the system stops short and succeeds (Wine does on a full
+// disk): the rest is written again, so the call that cannot write anything
+// reports why.
+Status write_all(HANDLE file, std::span<const std::uint8_t> bytes, std::string_view path) {
+  for (std::span<const std::uint8_t> left = bytes; !left.empty();) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left.size(), 0xFFFFFFFFu));
+    if (!WriteFile(file, left.data(), chunk, &written, nullptr)) return failed(path);
+    if (written == 0) return failed(path, ERROR_WRITE_FAULT);
+    left = left.subspan(written);
+  }
+  return Status::success();
+}
+
+}  // namespace
+
 Status copy_whole_file(std::string_view from, std::string_view to) {
   constexpr DWORD piece = 1 << 20;
   UniqueHandle source(CreateFileW(utf16_from_utf8(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -90,12 +111,28 @@ Status copy_whole_file(std::string_view from, std::string_view to) {
     DWORD read = 0;
     if (!ReadFile(source.get(), buffer.get(), piece, &read, nullptr)) return failed(from);
     if (read == 0) break;
-    DWORD written = 0;
-    if (!WriteFile(target.get(), buffer.get(), read, &written, nullptr)) return failed(to);
-    if (written != read) return failed(to, ERROR_WRITE_FAULT);
+    if (Status written = write_all(target.get(), {buffer.get(), read}, to); !written.ok()) return written;
   }
   if (!FlushFileBuffers(target.get())) return failed(to);
   return Status::success();
+}
+
+Expected<MappedFile> map_whole_file(std::string_view path) {
+  UniqueHandle file(CreateFileW(utf16_from_utf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return failed(path);
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size)) return failed(path);
+  if (size.QuadPart > 0x7FFFFFFF) return failed(path, ERROR_FILE_TOO_LARGE);
+  // A mapping of an empty file fails with ERROR_FILE_INVALID.
+  UniqueHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  if (!mapping) return failed(path);
+  MappedFile mapped;
+  mapped.view.reset(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+  if (!mapped.view) return failed(path);
+  mapped.size = static_cast<std::size_t>(size.QuadPart);
+  mapped.file = std::move(file);
+  return mapped;  // the view keeps the mapping itself alive
 }
 
 Status write_whole_file(std::string_view path, std::span<const std::uint8_t> bytes) {
@@ -103,15 +140,7 @@ Status write_whole_file(std::string_view path, std::span<const std::uint8_t> byt
   UniqueHandle file(CreateFileW(utf16_from_utf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return failed(path);
-  // One call writes everything, except where the system stops short and
-  // succeeds (Wine does on a full disk): the rest is written again, so the
-  // call that cannot write anything reports why.
-  for (std::span<const std::uint8_t> left = bytes; !left.empty();) {
-    DWORD written = 0;
-    if (!WriteFile(file.get(), left.data(), static_cast<DWORD>(left.size()), &written, nullptr)) return failed(path);
-    if (written == 0) return failed(path, ERROR_WRITE_FAULT);
-    left = left.subspan(written);
-  }
+  if (Status written = write_all(file.get(), bytes, path); !written.ok()) return written;
   if (!FlushFileBuffers(file.get())) return failed(path);
   return Status::success();
 }

@@ -9,11 +9,25 @@
 #include <vector>
 
 #include "base/result.h"
+#include "sys/handles.h"
 
 namespace setup {
 
 // The whole file.
 Expected<std::vector<std::uint8_t>> read_whole_file(std::string_view path);
+// A whole file mapped read-only into memory. The file is open without write
+// sharing for as long as the mapping lives, so its bytes cannot change under
+// the view (a writer that already has it open makes the mapping fail); pages
+// are read from the file when first touched and count as the process's
+// memory only then.
+struct MappedFile {
+  UniqueHandle file;  // held open: the sharing rule lasts only while a handle does
+  UniqueMappedView view;
+  std::size_t size = 0;
+  std::span<const std::uint8_t> bytes() const { return {static_cast<const std::uint8_t*>(view.get()), size}; }
+};
+// Fails for an empty file, which cannot be mapped.
+Expected<MappedFile> map_whole_file(std::string_view path);
 // Copies the whole of `from` into `to` (created or truncated) in pieces of a
 // fixed buffer, flushed to disk before it is closed, so a later rename
 // publishes complete contents. Errors while opening or reading name `from`,

@@ -94,6 +94,14 @@ struct CoTaskMemoryTraits {
 };
 using UniqueCoTaskString = UniqueOwner<CoTaskMemoryTraits>;
 
+struct MappedViewTraits {
+  using Raw = const void*;
+  static Raw empty() { return nullptr; }
+  static bool valid(Raw v) { return v != nullptr; }
+  static void close(Raw v) { UnmapViewOfFile(v); }
+};
+using UniqueMappedView = UniqueOwner<MappedViewTraits>;
+
 // A COM interface pointer that releases its reference.
 template <class T>
 class ComPtr {

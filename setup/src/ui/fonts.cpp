@@ -2,8 +2,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
 
 #include "base/path.h"
 #include "base/utf.h"
@@ -47,6 +53,71 @@ std::optional<std::string> windir_variable() {
   return utf8_from_utf16(value);
 }
 
+std::uint32_t read_u32(std::span<const std::uint8_t> b, std::size_t at) {
+  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+std::uint16_t read_u16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
+}
+
+// stb_truetype trusts the file: it reads wherever the table directory points.
+// This checks that the directory of the face at `offset`, and every table it
+// lists, lie inside the bytes, and that the tables stb_truetype reads as it
+// opens a face are there and long enough for what it reads of them (the
+// fields of head, hhea and maxp, the encoding records of cmap). Glyph data is
+// read only as glyphs are baked and is not checked.
+bool tables_inside(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  if (offset > bytes.size() || bytes.size() - offset < 12) return false;
+  const std::size_t count = read_u16(bytes, offset + 4);
+  if ((bytes.size() - offset - 12) / 16 < count) return false;
+  struct Required {
+    const char* tag;
+    std::uint64_t min_length;
+    bool found;
+  } required[] = {{"cmap", 4, false}, {"head", 54, false}, {"hhea", 36, false}, {"hmtx", 4, false},
+                  {"maxp", 6, false}};
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = offset + 12 + 16 * i;
+    const std::uint64_t start = read_u32(bytes, entry + 8), length = read_u32(bytes, entry + 12);
+    if (start + length > bytes.size()) return false;
+    for (Required& r : required) {
+      if (std::memcmp(&bytes[entry], r.tag, 4) != 0) continue;
+      if (length < r.min_length) return false;
+      const bool cmap = std::string_view(r.tag) == "cmap";
+      if (cmap && length < 4 + 8 * std::uint64_t{read_u16(bytes, start + 2)}) return false;  // its encoding records
+      r.found = true;
+    }
+  }
+  return std::all_of(std::begin(required), std::end(required), [](const Required& r) { return r.found; });
+}
+
+// ImGui's size for the face that gives its em `em` pixels.
+float imgui_size(const FontFace& face, float em) { return em * face.size_per_em; }
+
+// Adds a face to the atlas where its bytes lie. ImGui 1.86 copies the bytes of
+// a face the atlas does not own; claiming ownership avoids the copy, and
+// giving it up right after keeps the atlas from ever freeing them.
+ImFont* add_face(ImFontAtlas& atlas, ImFontConfig config, const FontFace& face, float em, const ImWchar* ranges) {
+  config.FontData = const_cast<std::uint8_t*>(face.bytes.data());
+  config.FontDataSize = static_cast<int>(face.bytes.size());
+  config.FontNo = face.index;
+  config.SizePixels = imgui_size(face, em);
+  config.GlyphRanges = ranges;
+  config.FontDataOwnedByAtlas = true;
+  ImFont* font = atlas.AddFont(&config);
+  atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+  return font;
+}
+
+// ImGui's default face, decompressed once by a scratch atlas.
+std::vector<std::uint8_t> default_face_bytes() {
+  ImFontAtlas scratch;
+  scratch.AddFontDefault();
+  const ImFontConfig& config = scratch.ConfigData.back();
+  const auto* data = static_cast<const std::uint8_t*>(config.FontData);
+  return std::vector<std::uint8_t>(data, data + config.FontDataSize);
+}
+
 void note_code(FontSet& fonts, char32_t c) {
   if (c >= 0x110000 || c < 0x20) return;
   if (!fonts.wanted->test(c)) {
@@ -60,6 +131,26 @@ void note_range(FontSet& fonts, char32_t first, char32_t last) {
 }
 
 }  // namespace
+
+std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index) {
+  if (bytes.size() < 12 || bytes.size() > 0x7FFFFFFF) return std::nullopt;
+  // A collection's header lists its faces' offsets; check it lies inside.
+  if (std::memcmp(bytes.data(), "ttcf", 4) == 0 &&
+      (index < 0 || read_u32(bytes, 8) <= static_cast<std::uint32_t>(index) ||
+       bytes.size() < 16 + 4 * static_cast<std::size_t>(index))) {
+    return std::nullopt;
+  }
+  const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), index);
+  if (offset < 0 || !tables_inside(bytes, static_cast<std::size_t>(offset))) return std::nullopt;
+  stbtt_fontinfo info;
+  if (!stbtt_InitFont(&info, bytes.data(), offset)) return std::nullopt;
+  const float per_pixel_height = stbtt_ScaleForPixelHeight(&info, 1.0f);
+  const float per_em = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
+  if (!(per_pixel_height > 0) || !(per_em > 0) || !std::isfinite(per_pixel_height) || !std::isfinite(per_em)) {
+    return std::nullopt;  // no units per em, or an ascent no higher than the descent
+  }
+  return FontFace{bytes, index, per_em / per_pixel_height};
+}
 
 std::vector<FontCandidate> cjk_candidates(Lang lang, std::optional<std::string> windir) {
   std::vector<FontCandidate> out;
@@ -75,19 +166,26 @@ std::vector<FontCandidate> cjk_candidates(Lang lang, std::optional<std::string> 
 
 FontSet load_font_set(Lang lang) {
   FontSet fonts;
+  fonts.noto_sans = font_face(assets::noto_sans(), 0).value();
+  fonts.default_bytes = default_face_bytes();
+  fonts.default_face = font_face(fonts.default_bytes, 0).value();
   if (is_cjk(lang)) {
     for (const FontCandidate& candidate : cjk_candidates(lang, windir_variable())) {
-      auto bytes = read_whole_file(candidate.path);
-      if (!bytes.ok()) continue;
-      fonts.cjk_bytes = std::move(bytes.value());
-      fonts.cjk_face = candidate.face_index;
+      auto file = map_whole_file(candidate.path);
+      if (!file.ok()) continue;
+      const std::optional<FontFace> face = font_face(file.value().bytes(), candidate.face_index);
+      if (!face) continue;  // damaged, or not a font
+      fonts.cjk_file = std::move(file.value());
+      fonts.cjk = face;
       fonts.cjk_path = candidate.path;
       break;
     }
   }
+  // What the first frame can need, and no more: every glyph costs baking time
+  // in each of the ten fonts before the window first shows. A character that
+  // turns up later (a typed folder name) is noted then and baked for the
+  // next frame.
   note_range(fonts, 0x20, 0x7E);
-  note_range(fonts, 0xA0, 0x17F);  // Latin-1 and Latin Extended-A
-  note_range(fonts, 0x400, 0x45F);  // Cyrillic
   note_range(fonts, 0x2010, 0x2026);  // dashes, quotes, ellipsis
   note_code(fonts, 0xFFFD);
   for (std::size_t m = 0; m < MESSAGE_COUNT; ++m) note_text(fonts, message_text(static_cast<Msg>(m), lang));
@@ -111,55 +209,50 @@ void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale) {
   fonts.fonts.clear();
   fonts.monospace = nullptr;
   fonts.ranges.clear();
-  // Consecutive wanted characters become one range; ImWchar is 16 bits here,
-  // so the BMP is what can be baked.
-  for (char32_t c = 1; c < 0x10000; ++c) {
+  // Consecutive wanted characters become one range (ImWchar holds any code
+  // point: ImGui is built with 32-bit characters).
+  for (char32_t c = 1; c < 0x110000; ++c) {
     if (!fonts.wanted->test(c)) continue;
     char32_t last = c;
-    while (last + 1 < 0x10000 && fonts.wanted->test(last + 1)) ++last;
+    while (last + 1 < 0x110000 && fonts.wanted->test(last + 1)) ++last;
     fonts.ranges.push_back(static_cast<ImWchar>(c));
     fonts.ranges.push_back(static_cast<ImWchar>(last));
     c = last;
   }
   fonts.ranges.push_back(0);
 
-  const auto noto = assets::noto_sans();
-  const auto add_cjk = [&](float pixels) {
-    if (fonts.cjk_bytes.empty()) return;
+  const ImWchar* ranges = fonts.ranges.data();
+  const auto add_cjk = [&](float em) {
+    if (!fonts.cjk) return;
     ImFontConfig cjk;
     cjk.MergeMode = true;
-    cjk.FontDataOwnedByAtlas = false;  // kept in the font set for the life of the window
-    cjk.FontNo = fonts.cjk_face;
     cjk.OversampleH = 1;
     std::snprintf(cjk.Name, sizeof cjk.Name, "cjk");
-    atlas.AddFontFromMemoryTTF(fonts.cjk_bytes.data(), static_cast<int>(fonts.cjk_bytes.size()), pixels, &cjk,
-                               fonts.ranges.data());
+    add_face(atlas, cjk, *fonts.cjk, em, ranges);
   };
-  const auto add_default = [&](float pixels, bool merge) {
+  // The settings ImGui's AddFontDefault gives its face.
+  const auto add_default = [&](float em, bool merge) {
     ImFontConfig face;
     face.MergeMode = merge;
-    face.SizePixels = pixels;
-    face.GlyphRanges = fonts.ranges.data();
-    ImFont* font = atlas.AddFontDefault(&face);
-    std::snprintf(atlas.ConfigData.back().Name, sizeof face.Name, "default");
-    return font;
+    face.EllipsisChar = 0x0085;
+    face.GlyphOffset.y = std::floor(imgui_size(fonts.default_face, em) / 13.0f);
+    std::snprintf(face.Name, sizeof face.Name, "default");
+    return add_face(atlas, face, fonts.default_face, em, ranges);
   };
+  const auto baked = [&](float size) { return std::round(size * scale * 2.0f) / 2.0f; };
   // The proportional family: noto-sans, the default face, cjk.
   for (const float size : FONT_SIZES) {
-    const float pixels = std::round(size * scale * 2.0f) / 2.0f;
     ImFontConfig base;
-    base.FontDataOwnedByAtlas = false;  // the embedded bytes are used where they lie
     base.OversampleH = 2;
     base.OversampleV = 1;
     std::snprintf(base.Name, sizeof base.Name, "noto-sans");
-    fonts.fonts[size] = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(noto.data()),
-                                                   static_cast<int>(noto.size()), pixels, &base, fonts.ranges.data());
-    add_default(pixels, true);
-    add_cjk(pixels);
+    fonts.fonts[size] = add_face(atlas, base, fonts.noto_sans, baked(size), ranges);
+    add_default(baked(size), true);
+    add_cjk(baked(size));
   }
   // The monospace family: the default face, then cjk; never Noto Sans.
-  fonts.monospace = add_default(std::round(MONOSPACE_SIZE * scale * 2.0f) / 2.0f, false);
-  add_cjk(std::round(MONOSPACE_SIZE * scale * 2.0f) / 2.0f);
+  fonts.monospace = add_default(baked(MONOSPACE_SIZE), false);
+  add_cjk(baked(MONOSPACE_SIZE));
   atlas.Build();
   for (auto& [size, font] : fonts.fonts) font->Scale = 1.0f / scale;  // layout in logical points
   fonts.monospace->Scale = 1.0f / scale;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "base/line_break.h"
 #include "sys/product.h"
 #include "ui/theme.h"
 
@@ -47,17 +49,48 @@ struct FontScope {
   ~FontScope() { ImGui::PopFont(); }
 };
 
+// The lines of a text wrapped to `wrap` points in the font. ImGui's own
+// wrapping breaks only at spaces (and after some punctuation), so CJK text
+// would run on to the next space; break_lines also breaks between CJK
+// characters.
+std::vector<TextLine> wrapped_lines(const ImFont* font, std::string_view text, float wrap) {
+  return break_lines(text, wrap, [font](char32_t c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * font->Scale; });
+}
+
+std::string_view line_text(std::string_view text, const TextLine& line) {
+  return text.substr(line.begin, line.end - line.begin);
+}
+
+// The size of the text, wrapped when `wrap` is positive.
 ImVec2 text_size(Ui& ui, std::string_view text, float size, float wrap = -1.0f) {
   note_text(ui.fonts, text);
   const FontScope font(ui, size);
-  return ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrap);
+  if (wrap <= 0) return ImGui::CalcTextSize(text.data(), text.data() + text.size());
+  const std::vector<TextLine> lines = wrapped_lines(ImGui::GetFont(), text, wrap);
+  float width = 0;
+  for (const TextLine& line : lines) {
+    const std::string_view part = line_text(text, line);
+    width = std::max(width, ImGui::CalcTextSize(part.data(), part.data() + part.size()).x);
+  }
+  return ImVec2(width, static_cast<float>(lines.size()) * ImGui::GetFontSize());
 }
 
+// Draws the text with its top-left corner at `at`, wrapped when `wrap_width` is positive.
 void draw_text(Ui& ui, ImVec2 at, std::string_view text, TextStyle style, float wrap_width = 0.0f) {
   note_text(ui.fonts, text);
-  ImFont* font = font_of(ui.fonts, style.size);
-  ImGui::GetWindowDrawList()->AddText(font, font->FontSize * font->Scale, at, style.color, text.data(),
-                                      text.data() + text.size(), wrap_width);
+  const ImFont* font = font_of(ui.fonts, style.size);
+  const float line_height = font->FontSize * font->Scale;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (wrap_width <= 0) {
+    dl->AddText(font, line_height, at, style.color, text.data(), text.data() + text.size());
+    return;
+  }
+  float y = at.y;
+  for (const TextLine& line : wrapped_lines(font, text, wrap_width)) {
+    const std::string_view part = line_text(text, line);
+    dl->AddText(font, line_height, ImVec2(at.x, y), style.color, part.data(), part.data() + part.size());
+    y += line_height;
+  }
 }
 
 // A drag on the item that is active now starts a window move, once per press.
