@@ -1,9 +1,8 @@
 #include "sys/files.h"
 
-#include <algorithm>
-
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
