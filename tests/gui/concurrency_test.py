@@ -22,8 +22,8 @@ import guilib as g
 from guilib import expect
 
 TRANSACTION_MUTEX = "Local\\VelmoraDpsMeterByOrvik.Setup.Transaction"
-CLOSE_PROGRAM_BUTTON = (766, 386)
-RUNNING_BOX = (330, 385)  # inside the running-application box, clear of its text
+CLOSE_PROGRAM_BUTTON = (766, 416)
+RUNNING_BOX = (328, 416)  # inside the running-application box, clear of its text
 BOX_FILL = g.blend(g.WARNING, g.WINDOW_BG, 22 / 255)
 
 
@@ -77,7 +77,7 @@ def second_start_brings_the_window_forward(s):
 def waiting_at_the_start(img):
     """The progress screen before the job's first step: the bar's fill is its
     rounded minimum (10 points), not the 0.05 of the first step (26 points)."""
-    return g.is_running(img) and img.pixel(325, 162) == g.ACCENT and img.pixel(340, 162) == g.DEEP_BG
+    return g.is_running(img) and img.pixel(325, 171) == g.ACCENT and img.pixel(340, 171) == g.DEEP_BG
 
 
 def window_job_waits_for_the_lock(s):
