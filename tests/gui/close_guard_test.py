@@ -4,9 +4,11 @@ Escape are refused and the close button is not drawn. Once the job has ended,
 either way, the window closes again.
 
 A job normally takes well under a second. To catch it running, another
-process holds the installed application's file open (hold_file): the job
-retries replacing or deleting it every 300 ms, and succeeds once the file is
-let go, or fails after its ten attempts when it never is."""
+setup's transaction holds the lock (hold_mutex), and the job waits for it
+with its progress screen up. Then another process holds the installed
+application's file open (hold_file): the job retries replacing or deleting it
+every 300 ms, and succeeds once the file is let go, or fails after its ten
+attempts when it never is."""
 
 import time
 
@@ -31,7 +33,7 @@ def refuses_to_close(w):
     while time.monotonic() < deadline:
         expect(w.alive() and w.mapped(), "the window closed while the job ran")
         img = w.shot()
-        expect(g.is_running(img), "the job ended before its file was let go")
+        expect(g.is_running(img), "the job ended while another setup held the lock")
         expect(g.close_cross_colour(img) is None, "the close button is drawn while the job runs")
         time.sleep(0.1)
 
@@ -60,14 +62,26 @@ def closes_after_job(w, end_screen, launched=False):
     expect(w.wait_exit() == 0, "Alt+F4 after the job: exit code %s" % w.proc.returncode)
 
 
+def start_held_job(s, w):
+    """Starts the window's job while another setup holds the lock; checks that
+    the window refuses to close meanwhile, then lets the job go on to the
+    application's file, which another process holds. Returns that holder."""
+    lock = s.hold_lock()
+    w.click(*g.PRIMARY_PROBE)
+    w.wait_until(g.is_running, "the progress screen", timeout=5)
+    refuses_to_close(w)
+    holder = hold_app_file(s)
+    lock.release()
+    return holder
+
+
 def install_released(s):
     s.silent_install()
     w = s.open()
-    holder = hold_app_file(s)
-    w.click(*g.PRIMARY_PROBE)
-    img = w.wait_until(g.is_running, "the progress screen", timeout=5)
-    check_progress_bar(img, 0.05)  # copying files, waiting for the application's file
-    refuses_to_close(w)
+    holder = start_held_job(s, w)
+    # Copying files, waiting for the application's file.
+    img = w.wait_until(lambda i: i.pixel(int(323 + 0.05 * 515) - 2, 171) == g.ACCENT, "the progress of 0.05")
+    check_progress_bar(img, 0.05)
     w.save_at_rest("running")
     holder.release()
     closes_after_job(w, g.is_finished, launched=True)
@@ -76,10 +90,7 @@ def install_released(s):
 def install_failed(s):
     s.silent_install()
     w = s.open()
-    holder = hold_app_file(s)
-    w.click(*g.PRIMARY_PROBE)
-    w.wait_until(g.is_running, "the progress screen", timeout=5)
-    refuses_to_close(w)
+    holder = start_held_job(s, w)
     w.wait_until(g.is_failure, "the Failure screen after the last attempt")
     w.save_at_rest("failure")
     holder.release()
@@ -89,10 +100,7 @@ def install_failed(s):
 def uninstall_released(s):
     s.silent_install()
     w = s.open(exe=s.install_dir + "\\uninstall.exe")
-    holder = hold_app_file(s)
-    w.click(*g.PRIMARY_PROBE)
-    w.wait_until(g.is_running, "the progress screen", timeout=5)
-    refuses_to_close(w)
+    holder = start_held_job(s, w)
     w.save_at_rest("uninstall-running")
     holder.release()
     closes_after_job(w, g.is_finished)

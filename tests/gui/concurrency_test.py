@@ -21,24 +21,9 @@ import time
 import guilib as g
 from guilib import expect
 
-TRANSACTION_MUTEX = "Local\\VelmoraDpsMeterByOrvik.Setup.Transaction"
 CLOSE_PROGRAM_BUTTON = (766, 416)
 RUNNING_BOX = (328, 416)  # inside the running-application box, clear of its text
 BOX_FILL = g.blend(g.WARNING, g.WINDOW_BG, 22 / 255)
-
-
-class LockHolder:
-    """hold_mutex owning the transaction lock until released."""
-
-    def __init__(self, session):
-        self.proc = session.spawn([os.environ["VELMORA_HOLD_MUTEX"], TRANSACTION_MUTEX], stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE)
-        if self.proc.stdout.readline().strip() != b"held":
-            raise g.CaseFailed("hold_mutex could not own the lock: " + g.error_output(self.proc))
-
-    def release(self):
-        self.proc.stdin.close()
-        self.proc.wait(timeout=20)
 
 
 def setup_windows(s):
@@ -81,7 +66,7 @@ def waiting_at_the_start(img):
 
 
 def window_job_waits_for_the_lock(s):
-    holder = LockHolder(s)
+    holder = s.hold_lock()
     w = s.open()
     w.click(*g.PRIMARY_PROBE)
     w.wait_until(g.is_running, "the progress screen", timeout=5)
@@ -98,7 +83,7 @@ def window_job_waits_for_the_lock(s):
 
 
 def window_job_gives_up_after_a_minute(s):
-    LockHolder(s)
+    s.hold_lock()
     w = s.open()
     w.click(*g.PRIMARY_PROBE)
     started = time.monotonic()

@@ -29,7 +29,7 @@ FORM_DRAGS = [
 RUNNING_DRAGS = [
     ("title strip where the close button was", (827, 26), (-80, 60), True),
     ("banner", (150, 300), (90, -70), True),
-]  # one for each file the job waits for
+]
 
 
 def moved_as_expected(travel, moved, moves):
@@ -76,17 +76,16 @@ def form(s):
 
 
 def while_running(s):
-    # The job waits for each file in turn, up to its ten attempts (about 3 s):
-    # first the application, then the uninstaller. One drag while each is held.
+    # Another setup's transaction holds the lock, so the job waits with its
+    # progress screen up for as long as the drags take (up to a minute).
     s.silent_install()
     w = s.open()
-    holders = [s.hold(s.install_dir + "\\" + name) for name in ("velmora-dps-meter.exe", "uninstall.exe")]
+    lock = s.hold_lock()
     w.click(*g.PRIMARY_PROBE)
     w.wait_until(g.is_running, "the progress screen", timeout=5)
-    for drag, holder in zip(RUNNING_DRAGS, holders):
-        run_drags(w, [drag])
-        expect(g.is_running(w.shot()), "the job ended before its file was let go")
-        holder.release()
+    run_drags(w, RUNNING_DRAGS)
+    expect(g.is_running(w.shot()), "the job ended while another setup held the lock")
+    lock.release()
     w.wait_until(g.is_finished, "the Finished screen")
 
 

@@ -34,6 +34,7 @@ import time
 import traceback
 
 TITLE_PREFIX = "Velmora DPS Meter by Orvik \u2014 "
+TRANSACTION_MUTEX = "Local\\VelmoraDpsMeterByOrvik.Setup.Transaction"
 APP_WINDOW = "Velmora DPS Meter 2.9.1"  # the title of the stand-in application's window
 
 # Colours of the window (RGB).
@@ -240,6 +241,12 @@ class Session:
         """Another process holds the file open (hold_file) until released."""
         return Holder(self, path, exclusive)
 
+    def hold_lock(self):
+        """Another setup's transaction: hold_mutex owns the program's
+        transaction lock until released, so a job of the window waits with its
+        progress screen up (for up to a minute)."""
+        return LockHolder(self)
+
     def registry_values(self):
         """The product's uninstall key as {name: data}, empty when it is absent."""
         result = self.wine(["reg", "query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
@@ -306,6 +313,20 @@ class Holder:
         self.proc = session.spawn(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         if self.proc.stdout.readline().strip() != b"held":
             raise CaseFailed("hold_file could not open " + path)
+
+    def release(self):
+        self.proc.stdin.close()
+        self.proc.wait(timeout=20)
+
+
+class LockHolder:
+    """A hold_mutex process owning the transaction lock."""
+
+    def __init__(self, session):
+        self.proc = session.spawn([os.environ["VELMORA_HOLD_MUTEX"], TRANSACTION_MUTEX], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE)
+        if self.proc.stdout.readline().strip() != b"held":
+            raise CaseFailed("hold_mutex could not own the lock: " + error_output(self.proc))
 
     def release(self):
         self.proc.stdin.close()
