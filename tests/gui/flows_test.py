@@ -10,7 +10,7 @@ import os
 import guilib as g
 from guilib import expect
 
-UNINSTALL_KEY_VALUES = {"DisplayName": "Velmora DPS Meter by Orvik", "DisplayVersion": "2.9.1", "Publisher": "Orvik"}
+UNINSTALL_KEY_VALUES = {"DisplayName": "Velmora DPS Meter by Orvik", "Publisher": "Orvik"}
 
 # The two checkboxes of the install form (their boxes, 18 points square).
 DESKTOP_BOX = (331, 270)
@@ -35,7 +35,8 @@ def check_installed(s, desktop_link):
     expect(os.path.isfile(s.linux_path(s.desktop_link)) == desktop_link,
            "a desktop shortcut %s" % ("is missing" if desktop_link else "was made although it was unticked"))
     values = s.registry_values()
-    for name, data in dict(UNINSTALL_KEY_VALUES, InstallLocation=s.install_dir).items():
+    for name, data in dict(UNINSTALL_KEY_VALUES, DisplayVersion=os.environ["VELMORA_VERSION"],
+                           InstallLocation=s.install_dir).items():
         expect(values.get(name) == data, "registry %s is %r, not %r" % (name, values.get(name), data))
     expect(values.get("UninstallString") == '"%s\\uninstall.exe" /uninstall' % s.install_dir,
            "registry UninstallString is %r" % values.get("UninstallString"))

@@ -32,7 +32,12 @@ import time
 import traceback
 
 TITLE_PREFIX = "Velmora DPS Meter by Orvik \u2014 "
-APP_WINDOW = "Velmora DPS Meter 2.9.1"  # the title of the stand-in application's window
+
+
+def app_window():
+    """The title of the stand-in application's window: the name and the build's version."""
+    return "Velmora DPS Meter " + os.environ["VELMORA_VERSION"]
+
 
 # Colours of the window (RGB).
 WINDOW_BG = (18, 20, 26)
@@ -278,7 +283,7 @@ class Session:
 
     def app_window_shown(self):
         """Whether the installed (stand-in) application shows its window."""
-        return bool(self.x("search", "--onlyvisible", "--name", APP_WINDOW).stdout.split())
+        return bool(self.x("search", "--onlyvisible", "--name", app_window()).stdout.split())
 
     def close(self):
         for proc in self.processes:
@@ -422,7 +427,7 @@ class Window:
         window takes the foreground when it first shows, maybe only after the
         click; so that comes first."""
         if after_launch:
-            self.session.foreground_helper(["--shown", APP_WINDOW], "the launched application's window to show")
+            self.session.foreground_helper(["--shown", app_window()], "the launched application's window to show")
         self.click(*PANEL_GAP)
         self.session.foreground_helper([self.name], "the installer window to take the foreground after a click")
 
