@@ -82,7 +82,7 @@ def update(s):
     img = w.shot()
     w.save("form-update", img)
     # The installed-version note in Accent under the intro.
-    expect(any(g.close_to(p, g.ACCENT, 4) for p in img.pixels(323, 160, 620, 180)), "no installed-version note")
+    expect(g.text_pixels(img.pixels(323, 160, 620, 180), g.ACCENT, g.WINDOW_BG) >= 100, "no installed-version note")
     w.click(LAUNCH_BOX[0], LAUNCH_BOX[1] + NOTE_SHIFT)
     w.click(*g.PRIMARY_PROBE)
     w.wait_until(g.is_finished, "the Finished screen")

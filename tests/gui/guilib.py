@@ -83,6 +83,14 @@ def close_to(a, b, tolerance=3):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
+def text_pixels(pixels, colour, bg):
+    """How many of the pixels are colour drawn over bg with at least half
+    coverage: the body of antialiased text in that colour. Small text seldom
+    reaches its full colour, and which glyphs do depends on the text."""
+    shades = [blend(colour, bg, a / 20) for a in range(10, 21)]
+    return sum(any(close_to(p, shade, 6) for shade in shades) for p in pixels)
+
+
 def white_over(bg, alpha8):
     return blend((255, 255, 255), bg, alpha8 / 255)
 
