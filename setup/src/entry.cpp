@@ -32,8 +32,7 @@ namespace {
 // The first line of a silent run's log: which program, which version, and
 // the command line it was given.
 void log_start(SilentLog& log) {
-  log.write(std::string(DISPLAY_NAME) + " " + std::string(PAYLOAD_VERSION) + ": " +
-            utf8_from_utf16(GetCommandLineW()));
+  if (log.path) log.write({DISPLAY_NAME, " ", PAYLOAD_VERSION, ": ", utf8_from_utf16(GetCommandLineW())});
 }
 
 std::uint32_t run_silent_install(bool run, SilentLog& log) {
@@ -42,7 +41,7 @@ std::uint32_t run_silent_install(bool run, SilentLog& log) {
   // An update keeps the user's current choice of a desktop shortcut.
   const InstallRequest request = existing ? InstallRequest{existing->install_dir, desktop_shortcut_exists(folders)}
                                           : InstallRequest{default_install_dir(folders), true};
-  log.write(std::string(message_text(Msg::Installing, log.lang)) + " " + request.install_dir);
+  log.write({message_text(Msg::Installing, log.lang), " ", request.install_dir});
   wait_for_app_exit(request.install_dir);
   if (const Status installed = run_install(request, log); !installed.ok()) {
     log.write(Msg::Failed, installed.error());
@@ -59,7 +58,7 @@ std::uint32_t run_silent_uninstall(SilentLog& log) {
     log.write(Msg::NotInstalled);
     return log.exit_with(EXIT_NOT_INSTALLED);
   }
-  log.write(std::string(message_text(Msg::Uninstalling, log.lang)) + " " + *target);
+  log.write({message_text(Msg::Uninstalling, log.lang), " ", *target});
   wait_for_app_exit(*target);
   // A silent uninstall never deletes the user's settings or fight history.
   if (const Status removed = run_uninstall(*target, false, log); !removed.ok()) {

@@ -15,34 +15,33 @@ SilentLog::SilentLog(const std::optional<std::string>& given) {
   lang = detect_language();
 }
 
-void SilentLog::write(std::string_view text) {
+void SilentLog::write(std::initializer_list<std::string_view> parts) {
   if (!path) return;
   SYSTEMTIME now;
   GetSystemTime(&now);
-  (void)append_to_file(*path, log_line(now, text));
+  (void)append_to_file(*path, log_line(now, parts));
 }
 
 void SilentLog::write(Msg msg, std::string_view value) {
-  if (path) write(format_message(msg, lang, value));
+  if (path) write({format_message(msg, lang, value)});
 }
 
 void SilentLog::report(float progress, Msg step) {
-  if (!path) return;
-  const long percent = std::lround(progress * 100.0f);
-  write(std::to_string(percent) + "% " + std::string(message_text(step, lang)));
+  if (path) write({std::to_string(std::lround(progress * 100.0f)), "% ", message_text(step, lang)});
 }
 
 std::uint32_t SilentLog::exit_with(std::uint32_t code) {
-  write("exit code " + std::to_string(code));
+  if (path) write({"exit code ", std::to_string(code)});
   return code;
 }
 
-std::string log_line(const SYSTEMTIME& utc, std::string_view text) {
+std::string log_line(const SYSTEMTIME& utc, std::initializer_list<std::string_view> parts) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ  ", utc.wYear, utc.wMonth, utc.wDay,
                 utc.wHour, utc.wMinute, utc.wSecond, utc.wMilliseconds);
   std::string line(stamp);
-  line.append(text).append("\r\n");
+  for (const std::string_view part : parts) line.append(part);
+  line.append("\r\n");
   return line;
 }
 

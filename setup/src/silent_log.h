@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +32,9 @@ struct SilentLog final : ProgressSink {
   // the start, since the uninstall moves the current folder away.
   explicit SilentLog(const std::optional<std::string>& path);
 
-  // Appends one line (a line break inside the text is kept as it is).
-  void write(std::string_view text);
+  // Appends one line made of the parts (a line break inside a part is kept
+  // as it is).
+  void write(std::initializer_list<std::string_view> parts);
   // Appends the message in the log's language, its placeholder filled.
   void write(Msg msg, std::string_view value = {});
   // "<percent>% <step>".
@@ -44,7 +46,7 @@ struct SilentLog final : ProgressSink {
   Lang lang = Lang::En;              // the language the window would use
 };
 
-// One line of the log: "2026-12-20T11:53:02.123Z  text\r\n".
-std::string log_line(const SYSTEMTIME& utc, std::string_view text);
+// One line of the log: "2026-12-20T11:53:02.123Z  " and the parts, then CR LF.
+std::string log_line(const SYSTEMTIME& utc, std::initializer_list<std::string_view> parts);
 
 }  // namespace setup
