@@ -14,7 +14,7 @@
 namespace {
 
 constexpr wchar_t window_class[] = L"VelmoraDpsMeterStandIn";
-constexpr wchar_t window_title[] = L"Velmora DPS Meter 2.9.1";
+constexpr wchar_t window_title[] = L"Velmora DPS Meter " VELMORA_VERSION_TEXT;
 
 std::wstring running_folder() {
   wchar_t path[MAX_PATH * 4] = {};
@@ -45,7 +45,7 @@ void paint(HWND hwnd) {
   SelectObject(dc, body);
   SetTextColor(dc, RGB(0xe0, 0x8a, 0x3c));
   line = {24, 60, r.right - 24, 80};
-  DrawTextW(dc, L"Version 2.9.1 \x2014 waiting for Velmora Legacy", -1, &line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(dc, L"Version " VELMORA_VERSION_TEXT L" \x2014 waiting for Velmora Legacy", -1, &line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   SetTextColor(dc, RGB(0x9a, 0x9e, 0xa8));
   const std::wstring folder = running_folder();
   line = {24, 92, r.right - 24, r.bottom - 12};

@@ -16,7 +16,7 @@ packages=(
   # Windows under Wine, a private X display and GUI driving
   wine wine64 xvfb xauth xdotool x11-utils imagemagick
   # independent readers used by the tests
-  liblnk-utils icoutils libimage-exiftool-perl pev osslsigncode openssl
+  liblnk-utils icoutils libimage-exiftool-perl pev osslsigncode openssl python3-yaml
   # the reproducibility check copies the tree that git knows
   git
   # artwork and CJK font checks

@@ -23,6 +23,7 @@ CommandLine parse_command_line(std::span<const std::wstring> args) {
     const std::string arg = to_lower_ascii(utf8_from_utf16(args[i]));
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
     const std::string_view word = std::string_view(arg).substr(1);
+    static constexpr std::string_view log_word = "log=";
     const bool has_value = i + 1 < args.size();
     if (word == "u" || word == "uninstall") {
       cmd.uninstall = true;
@@ -34,6 +35,11 @@ CommandLine parse_command_line(std::span<const std::wstring> args) {
       cmd.wait_pid = has_value ? parse_process_id(utf8_from_utf16(args[++i])) : std::nullopt;
     } else if (word == "_cleanup") {
       cmd.cleanup_dir = has_value ? std::optional<std::wstring>(args[++i]) : std::nullopt;
+    } else if (word.starts_with(log_word)) {
+      // Folding changed ASCII letters only, so the value sits at the same
+      // offset in the unfolded text.
+      std::string value = utf8_from_utf16(args[i]).substr(1 + log_word.size());
+      cmd.log_path = value.empty() ? std::nullopt : std::optional<std::string>(std::move(value));
     }
   }
   return cmd;

@@ -4,7 +4,8 @@
 // folded to lower case, so /S, -Silent and /UNINSTALL work. Anything else is
 // ignored without a message. "_wait" and "_cleanup" take the next argument as
 // their value whatever it looks like; they are used by the uninstaller's
-// temporary copy.
+// temporary copy. "log=" carries its value in the same argument, after the
+// equals sign, exactly as given (not folded).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@ struct CommandLine {
   // /_cleanup <folder>, kept in the exact UTF-16 form Windows delivered, so a
   // folder whose name is not valid Unicode still names the same folder.
   std::optional<std::wstring> cleanup_dir;
+  // /log=<file>: the log of a silent run; an empty value is no log.
+  std::optional<std::string> log_path;
 };
 
 // Parses the arguments after the program name.

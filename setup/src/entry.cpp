@@ -3,14 +3,17 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "base/utf.h"
 #include "command_line.h"
 #include "install/install.h"
 #include "install/self_removal.h"
 #include "install/transaction_lock.h"
 #include "install/uninstall.h"
+#include "silent_log.h"
 #include "sys/existing_install.h"
 #include "sys/folders.h"
 #include "sys/handles.h"
+#include "sys/product.h"
 #include "sys/running_app.h"
 #include "ui/gui.h"
 
@@ -27,26 +30,44 @@ std::vector<std::wstring> process_arguments() {
 
 namespace {
 
-std::uint32_t run_silent_install(bool run) {
+// The first line of a silent run's log: which program, which version, and
+// the command line it was given.
+void log_start(SilentLog& log) {
+  if (log.path) log.write({DISPLAY_NAME, " ", PAYLOAD_VERSION, ": ", utf8_from_utf16(GetCommandLineW())});
+}
+
+std::uint32_t run_silent_install(bool run, SilentLog& log) {
   const UserFolders folders = user_folders();
   const auto existing = find_existing_install();
   // An update keeps the user's current choice of a desktop shortcut.
   const InstallRequest request = existing ? InstallRequest{existing->install_dir, desktop_shortcut_exists(folders)}
                                           : InstallRequest{default_install_dir(folders), true};
+  log.write({message_text(Msg::Installing, log.lang), " ", request.install_dir});
   wait_for_app_exit(request.install_dir);
-  SilentSink sink;
-  if (!run_locked([&] { return run_install(request, sink); }).ok()) return EXIT_FAILED;
+  if (const Status installed = run_locked([&] { return run_install(request, log); }); !installed.ok()) {
+    log.write(Msg::Failed, installed.error());
+    return log.exit_with(EXIT_FAILED);
+  }
+  log.write(Msg::InstallFinished, PAYLOAD_VERSION);
   if (run) launch_app(request.install_dir);
-  return EXIT_OK;
+  return log.exit_with(EXIT_OK);
 }
 
-std::uint32_t run_silent_uninstall() {
+std::uint32_t run_silent_uninstall(SilentLog& log) {
   const auto target = uninstall_target();
-  if (!target) return EXIT_NOT_INSTALLED;
+  if (!target) {
+    log.write(Msg::NotInstalled);
+    return log.exit_with(EXIT_NOT_INSTALLED);
+  }
+  log.write({message_text(Msg::Uninstalling, log.lang), " ", *target});
   wait_for_app_exit(*target, RunningScope::FolderOnly);
-  SilentSink sink;
   // A silent uninstall never deletes the user's settings or fight history.
-  return run_locked([&] { return run_uninstall(*target, false, sink); }).ok() ? EXIT_OK : EXIT_FAILED;
+  if (const Status removed = run_locked([&] { return run_uninstall(*target, false, log); }); !removed.ok()) {
+    log.write(Msg::Failed, removed.error());
+    return log.exit_with(EXIT_FAILED);
+  }
+  log.write(Msg::UninstallFinished);
+  return log.exit_with(EXIT_OK);
 }
 
 // The window decides between install and update itself; a failed job shown
@@ -63,8 +84,10 @@ std::uint32_t run_mode(std::span<const std::wstring> args) {
   sweep_stale_copies();
   const SetupMode mode = choose_mode(cmd, running_as_uninstaller());
   if (const auto* window = std::get_if<mode::Window>(&mode)) return run_window(window->uninstall);
-  if (std::holds_alternative<mode::SilentUninstall>(mode)) return run_silent_uninstall();
-  return run_silent_install(std::get<mode::SilentInstall>(mode).run);
+  SilentLog log(cmd.log_path);
+  log_start(log);
+  if (std::holds_alternative<mode::SilentUninstall>(mode)) return run_silent_uninstall(log);
+  return run_silent_install(std::get<mode::SilentInstall>(mode).run, log);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The shipped setup executable run silently, as a script would run it.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "base/path.h"
 #include "base/utf.h"
 #include "support/fixtures.h"
 #include "support/process.h"
+#include "install/install.h"
 #include "sys/existing_install.h"
 #include "sys/product.h"
 #include "sys/running_app.h"
@@ -23,8 +26,8 @@ class SilentTest : public testing::Test {
     remove_product();
   }
 
-  DWORD run_setup(std::vector<std::string> args) {
-    const auto r = run_and_wait(Launch{setup_exe(), std::move(args)});
+  DWORD run_setup(std::vector<std::string> args, std::string working_dir = {}) {
+    const auto r = run_and_wait(Launch{setup_exe(), std::move(args), {}, std::move(working_dir)});
     EXPECT_TRUE(r.started);
     EXPECT_FALSE(r.timed_out);
     return r.exit_code;
@@ -113,6 +116,84 @@ TEST_F(SilentTest, FailedInstallExitsWithOne) {
   EXPECT_EQ(run_setup({"/S"}), 1u);
   EXPECT_FALSE(uninstall_key_exists());
   EXPECT_FALSE(exists(start_menu_shortcut_path(folders)));
+  DeleteFileW(utf16_from_utf8(dir).c_str());
+}
+
+// The texts of a log's lines; every line but the ones written before the
+// runs must start with a UTC time stamp, which is checked and removed.
+std::vector<std::string> log_texts(const std::string& path, std::size_t earlier_lines) {
+  static const std::regex stamp("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z  ");
+  const std::string content = read_text(path);
+  std::vector<std::string> texts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::string line = content.substr(start, end - start);
+    if (texts.size() >= earlier_lines) {
+      EXPECT_TRUE(std::regex_search(line, stamp)) << line;
+      line = std::regex_replace(line, stamp, "");
+    }
+    texts.push_back(line);
+  }
+  EXPECT_EQ(start, content.size()) << "every line ends with CR LF";
+  return texts;
+}
+
+std::string text(Msg msg, std::string_view value = {}) { return format_message(msg, detect_language(), value); }
+
+TEST_F(SilentTest, LogAppendsALinePerStepOfAnInstallAndAnUninstall) {
+  const std::string log = join_path(folders.local_app_data, "setup.log");
+  write_bytes(log, "an earlier run\r\n");
+  // A log that cannot be written changes nothing: here the path is a folder.
+  EXPECT_EQ(run_setup({"/S", "/log=" + folders.local_app_data}), 0u);
+  EXPECT_EQ(read_text(log), "an earlier run\r\n");
+
+  ASSERT_EQ(run_setup({"/S", "-LOG=" + log}), 0u);
+  // A relative path is taken from the folder the run starts in, although
+  // the uninstall moves its current folder to the temporary folder.
+  ASSERT_EQ(run_setup({"/uninstall", "/S", "/Log=setup.log"}, folders.local_app_data), 0u);
+
+  const auto lines = log_texts(log, 1);
+  ASSERT_EQ(lines.size(), 18u);
+  const std::string program = std::string(DISPLAY_NAME) + " " + std::string(PAYLOAD_VERSION) + ": ";
+  for (const std::size_t header : {1u, 10u}) {
+    EXPECT_EQ(lines[header].rfind(program, 0), 0u) << lines[header];
+    EXPECT_NE(lines[header].find("/S"), std::string::npos) << "the command line: " << lines[header];
+  }
+  const std::vector<std::string> steps(lines.begin() + 2, lines.begin() + 10);
+  EXPECT_EQ(steps, (std::vector<std::string>{text(Msg::Installing) + " " + dir,
+                                             "5% " + text(Msg::StepCopyingFiles),
+                                             "45% " + text(Msg::StepCopyingFiles),
+                                             "70% " + text(Msg::StepCreatingShortcuts),
+                                             "90% " + text(Msg::StepRegistering),
+                                             "100% " + text(Msg::StepRegistering),
+                                             text(Msg::InstallFinished, PAYLOAD_VERSION),
+                                             "exit code 0"}));
+  const std::vector<std::string> uninstall_steps(lines.begin() + 11, lines.end());
+  const std::string uninstalling = text(Msg::Uninstalling);
+  EXPECT_EQ(uninstall_steps, (std::vector<std::string>{uninstalling + " " + dir, "10% " + uninstalling,
+                                                       "30% " + uninstalling, "70% " + uninstalling,
+                                                       "100% " + uninstalling, text(Msg::UninstallFinished),
+                                                       "exit code 0"}));
+  EXPECT_EQ(lines[0], "an earlier run");
+}
+
+TEST_F(SilentTest, LogOfAFailedInstallHoldsTheErrorAsTheWindowShowsIt) {
+  make_folder(join_path(folders.local_app_data, PROGRAMS_SUBDIR));
+  write_bytes(dir, "in the way");
+  const std::string log = join_path(folders.local_app_data, "failed.log");
+  ASSERT_EQ(run_setup({"/S", "/log=" + log}), 1u);
+  // The same transaction in this process fails with the same error text.
+  RecordingSink sink;
+  const Status failed = run_install(InstallRequest{dir, true}, sink);
+  ASSERT_FALSE(failed.ok());
+
+  const auto lines = log_texts(log, 0);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 2], text(Msg::Failed, failed.error()));
+  EXPECT_EQ(lines.back(), "exit code 1");
+  // A log in a folder that does not exist changes neither outcome nor code.
+  EXPECT_EQ(run_setup({"/S", "/log=" + join_path(folders.local_app_data, "no such folder\\failed.log")}), 1u);
+  EXPECT_FALSE(exists(join_path(folders.local_app_data, "no such folder")));
   DeleteFileW(utf16_from_utf8(dir).c_str());
 }
 

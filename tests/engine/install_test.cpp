@@ -86,7 +86,7 @@ TEST_F(InstallTest, RegistersElevenValuesWithTheirTypes) {
     return v ? utf8_from_utf16(v->text) : std::string();
   };
   EXPECT_EQ(sz("DisplayName"), "Velmora DPS Meter by Orvik");
-  EXPECT_EQ(sz("DisplayVersion"), "2.9.1");
+  EXPECT_EQ(sz("DisplayVersion"), PAYLOAD_VERSION);
   EXPECT_EQ(sz("Publisher"), "Orvik");
   EXPECT_EQ(sz("DisplayIcon"), app);
   EXPECT_EQ(sz("InstallLocation"), dir);

@@ -38,9 +38,9 @@ def second_start_brings_the_window_forward(s):
     w = s.open()
     # The stand-in application, started from the build, takes the foreground.
     app = s.spawn([os.environ["VELMORA_APP_EXE"]])
-    s.foreground_helper(["--shown", g.APP_WINDOW], "the application's window to show")
+    s.foreground_helper(["--shown", g.app_window()], "the application's window to show")
     for args in ([], ["/uninstall"]):
-        s.foreground_helper([g.APP_WINDOW], "the application to have the foreground")
+        s.foreground_helper([g.app_window()], "the application to have the foreground")
         second = s.spawn([s.setup_exe] + args, env={"LC_ALL": g.LOCALES["en"]})
         try:
             code = second.wait(timeout=20)
@@ -51,7 +51,7 @@ def second_start_brings_the_window_forward(s):
         s.foreground_helper([w.name], "the open window to come to the front")
         expect(w.alive(), "the open window went away")
         # Give the foreground back to the application for the next start.
-        xid = s.x("search", "--onlyvisible", "--name", g.APP_WINDOW).stdout.split()[0]
+        xid = s.x("search", "--onlyvisible", "--name", g.app_window()).stdout.split()[0]
         s.x("mousemove", "--window", xid, "60", "60", "click", "1")
     app.kill()
     w.focus()

@@ -10,7 +10,7 @@ import os
 import guilib as g
 from guilib import expect
 
-UNINSTALL_KEY_VALUES = {"DisplayName": "Velmora DPS Meter by Orvik", "DisplayVersion": "2.9.1", "Publisher": "Orvik"}
+UNINSTALL_KEY_VALUES = {"DisplayName": "Velmora DPS Meter by Orvik", "Publisher": "Orvik"}
 
 DESKTOP_BOX, LAUNCH_BOX = g.DESKTOP_BOX, g.LAUNCH_BOX
 NOTE_SHIFT = 29  # the update form's installed-version note pushes the elements below it down
@@ -33,7 +33,8 @@ def check_installed(s, desktop_link):
     expect(os.path.isfile(s.linux_path(s.desktop_link)) == desktop_link,
            "a desktop shortcut %s" % ("is missing" if desktop_link else "was made although it was unticked"))
     values = s.registry_values()
-    for name, data in dict(UNINSTALL_KEY_VALUES, InstallLocation=s.install_dir).items():
+    for name, data in dict(UNINSTALL_KEY_VALUES, DisplayVersion=os.environ["VELMORA_VERSION"],
+                           InstallLocation=s.install_dir).items():
         expect(values.get(name) == data, "registry %s is %r, not %r" % (name, values.get(name), data))
     expect(values.get("UninstallString") == '"%s\\uninstall.exe" /uninstall' % s.install_dir,
            "registry UninstallString is %r" % values.get("UninstallString"))
@@ -79,7 +80,7 @@ def update(s):
     img = w.shot()
     w.save("form-update", img)
     # The installed-version note in Accent under the intro.
-    expect(any(g.close_to(p, g.ACCENT, 4) for p in img.pixels(323, 183, 620, 203)), "no installed-version note")
+    expect(g.text_pixels(img.pixels(323, 183, 620, 203), g.ACCENT, g.WINDOW_BG) >= 100, "no installed-version note")
     w.click(LAUNCH_BOX[0], LAUNCH_BOX[1] + NOTE_SHIFT)
     w.click(*g.PRIMARY_PROBE)
     w.wait_until(g.is_finished, "the Finished screen")

@@ -35,7 +35,12 @@ import traceback
 
 TITLE_PREFIX = "Velmora DPS Meter by Orvik \u2014 "
 TRANSACTION_MUTEX = "Local\\VelmoraDpsMeterByOrvik.Setup.Transaction"
-APP_WINDOW = "Velmora DPS Meter 2.9.1"  # the title of the stand-in application's window
+
+
+def app_window():
+    """The title of the stand-in application's window: the name and the build's version."""
+    return "Velmora DPS Meter " + os.environ["VELMORA_VERSION"]
+
 
 # Colours of the window (RGB).
 WINDOW_BG = (18, 20, 26)
@@ -79,6 +84,14 @@ def blend(fg, bg, alpha):
 
 def close_to(a, b, tolerance=3):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def text_pixels(pixels, colour, bg):
+    """How many of the pixels are colour drawn over bg with at least half
+    coverage: the body of antialiased text in that colour. Small text seldom
+    reaches its full colour, and which glyphs do depends on the text."""
+    shades = [blend(colour, bg, a / 20) for a in range(10, 21)]
+    return sum(any(close_to(p, shade, 6) for shade in shades) for p in pixels)
 
 
 def white_over(bg, alpha8):
@@ -287,7 +300,7 @@ class Session:
 
     def app_window_shown(self):
         """Whether the installed (stand-in) application shows its window."""
-        return bool(self.x("search", "--onlyvisible", "--name", APP_WINDOW).stdout.split())
+        return bool(self.x("search", "--onlyvisible", "--name", app_window()).stdout.split())
 
     def close(self):
         for proc in self.processes:
@@ -445,7 +458,7 @@ class Window:
         window takes the foreground when it first shows, maybe only after the
         click; so that comes first."""
         if after_launch:
-            self.session.foreground_helper(["--shown", APP_WINDOW], "the launched application's window to show")
+            self.session.foreground_helper(["--shown", app_window()], "the launched application's window to show")
         self.click(*PANEL_GAP)
         self.session.foreground_helper([self.name], "the installer window to take the foreground after a click")
 

@@ -14,9 +14,9 @@
 # comparison: when this build is signed, its signature is removed first
 # (osslsigncode gives back the exact unsigned bytes).
 #
-#   reproducible.sh <source dir> <setup exe> <work folder> <build type> <deps dir> [<payload setting>]
+#   reproducible.sh <source dir> <setup exe> <work folder> <build type> <deps dir> <version> [<payload setting>]
 source "$(dirname "$0")/lib.sh"
-src=$1 exe=$2 work=$3 build_type=$4 deps=$5 app_setting=${6:-}
+src=$1 exe=$2 work=$3 build_type=$4 deps=$5 version=$6 app_setting=${7:-}
 work_dir "$work"
 copy=$work/sources-elsewhere
 build=$work/build
@@ -40,7 +40,7 @@ unset VELMORA_SIGN_PKCS12 VELMORA_SIGN_PASSWORD_FILE VELMORA_SIGN_PASSWORD
 build_copy() {
   if ! { cmake -S "$1" -B "$2" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$1/cmake/mingw-w64-x86_64.cmake" \
            -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF -DVELMORA_DEPS_DIR="$3" \
-           -DVELMORA_APP_EXE="$app_setting" -DVELMORA_SIGN_PKCS12= -DVELMORA_SIGN_PASSWORD_FILE= &&
+           -DVELMORA_APP_EXE="$app_setting" -DVELMORA_VERSION="$version" -DVELMORA_SIGN_PKCS12= -DVELMORA_SIGN_PASSWORD_FILE= &&
          cmake --build "$2" --target setup; } >"$2.log" 2>&1; then
     tail -n 40 "$2.log"
     fail "the build in $2 failed (log: $2.log)"

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "base/utf.h"
+#include "sys/product.h"
 
 namespace {
 
@@ -80,10 +82,14 @@ TEST(Resources, VersionBlockReadsBackThroughTheVersionApi) {
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", &value, &length));
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00020009u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 0x00010000u);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00020009u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0x00010000u);
+  // The binary version is the text one, PAYLOAD_VERSION ("2.9.1" gives
+  // 0x00020009 0x00010000), with a fourth part of 0.
+  unsigned parts[3] = {};
+  ASSERT_EQ(std::sscanf(std::string(setup::PAYLOAD_VERSION).c_str(), "%u.%u.%u", &parts[0], &parts[1], &parts[2]), 3);
+  EXPECT_EQ(fixed->dwFileVersionMS, parts[0] << 16 | parts[1]);
+  EXPECT_EQ(fixed->dwFileVersionLS, parts[2] << 16);
+  EXPECT_EQ(fixed->dwProductVersionMS, parts[0] << 16 | parts[1]);
+  EXPECT_EQ(fixed->dwProductVersionLS, parts[2] << 16);
 
   ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length));
   ASSERT_EQ(length, 4u);

@@ -5,15 +5,16 @@
 # exactly these names, and the translation entry 0x0000 0x04B0) is read from
 # the raw resource that wrestool extracts.
 #
-#   version-block.sh <setup exe> <application exe> <work folder>
+#   version-block.sh <setup exe> <application exe> <work folder> <version>
+# <version> is the build's VELMORA_VERSION (major.minor.patch).
 source "$(dirname "$0")/lib.sh"
-setup_exe=$1 app_exe=$2 work=$3
+setup_exe=$1 app_exe=$2 work=$3 version=$4
 work_dir "$work"
 
 # <exe> | field | expected; "*" rows hold for both files.
-table=$(cat <<'TABLE'
-*|FileVersionNumber|2.9.1.0
-*|ProductVersionNumber|2.9.1.0
+table=$(cat <<TABLE
+*|FileVersionNumber|$version.0
+*|ProductVersionNumber|$version.0
 *|FileFlagsMask|63
 *|FileFlags|0
 *|FileOS|262148
@@ -22,9 +23,9 @@ table=$(cat <<'TABLE'
 *|LanguageCode|0000
 *|CharacterSet|04B0
 *|CompanyName|Orvik
-*|FileVersion|2.9.1
+*|FileVersion|$version
 *|ProductName|Velmora DPS Meter by Orvik
-*|ProductVersion|2.9.1
+*|ProductVersion|$version
 setup|FileDescription|Velmora DPS Meter by Orvik — установка
 setup|InternalName|VelmoraDpsMeter-Setup
 setup|OriginalFileName|VelmoraDpsMeter-Setup.exe

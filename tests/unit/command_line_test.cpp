@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "base/utf.h"
+
 namespace setup {
 namespace {
 
@@ -73,6 +75,29 @@ INSTANTIATE_TEST_SUITE_P(
                   none},
         ParseCase{"dotless_i_is_not_i", {L"/qu\x0131et", L"/un\x0131nstall"}, false, false, false, none, none}),
     [](const testing::TestParamInfo<ParseCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST(ParseLog, ValueAfterTheEqualsSignExactlyAsGiven) {
+  const struct {
+    std::vector<std::wstring> args;
+    std::optional<std::string> log_path;
+  } cases[] = {
+      {{L"/log=C:\\Logs\\Setup.LOG"}, "C:\\Logs\\Setup.LOG"},
+      {{L"-LOG=relative.txt"}, "relative.txt"},
+      {{L"/Log=C:\\Pfad mit Leerzeichen\\\x00DC" L"ber=1.log"}, "C:\\Pfad mit Leerzeichen\\\xC3\x9C" "ber=1.log"},
+      {{L"/log=a.log", L"/log=b.log"}, "b.log"},
+      {{L"/log=a.log", L"/log="}, std::nullopt},  // the last decides; empty is no log
+      {{L"/log", L"a.log"}, std::nullopt},        // the value is not a separate argument
+      {{L"//log=a.log", L"log=a.log", L"/logfile=a.log"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const CommandLine cmd = parse_command_line(c.args);
+    EXPECT_EQ(cmd.log_path, c.log_path) << utf8_from_utf16(c.args.front());
+    EXPECT_FALSE(cmd.silent || cmd.uninstall || cmd.run) << "no other option is set";
+  }
+  const CommandLine with_silent = parse_command_line(std::vector<std::wstring>{L"/S", L"/log=x.log"});
+  EXPECT_TRUE(with_silent.silent);
+  EXPECT_EQ(with_silent.log_path, "x.log");
+}
 
 TEST(ParseProcessId, AcceptsOnlyUnsignedDecimal) {
   EXPECT_EQ(parse_process_id("0"), 0u);

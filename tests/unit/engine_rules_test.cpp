@@ -4,6 +4,7 @@
 #include "install/retry.h"
 #include "install/self_removal.h"
 #include "sys/files.h"
+#include "sys/product.h"
 #include "sys/registry.h"
 
 namespace setup {
@@ -63,7 +64,7 @@ TEST(UninstallEntry, ElevenValuesInOrder) {
   const auto text = [&](int i) { return std::get<std::string>(values[i].data); };
   const auto number = [&](int i) { return std::get<std::uint32_t>(values[i].data); };
   EXPECT_EQ(text(0), "Velmora DPS Meter by Orvik");
-  EXPECT_EQ(text(1), "2.9.1");
+  EXPECT_EQ(text(1), PAYLOAD_VERSION);
   EXPECT_EQ(text(2), "Orvik");
   EXPECT_EQ(text(3), dir + "\\velmora-dps-meter.exe");
   EXPECT_EQ(text(4), dir);

@@ -216,6 +216,32 @@ Status remove_folder_tree(std::string_view path) {
   return Status::success();
 }
 
+Status append_to_file(std::string_view path, std::string_view bytes) {
+  if (bytes.size() > 0xFFFFFFFFu) return failed(path, ERROR_FILE_TOO_LARGE);
+  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end of
+  // the file, also when another process appends at the same time.
+  UniqueHandle file(CreateFileW(utf16_from_utf8(path).c_str(), FILE_APPEND_DATA,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return failed(path);
+  DWORD written = 0;
+  if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) return failed(path);
+  if (written != bytes.size()) return failed(path, ERROR_WRITE_FAULT);
+  return Status::success();
+}
+
+std::optional<std::string> full_path(std::string_view path) {
+  const std::wstring wide = utf16_from_utf8(path);
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (n == 0) return std::nullopt;
+    if (n < buffer.size()) return utf8_from_utf16(std::wstring_view(buffer.data(), n));
+    buffer.resize(n);  // n is the size needed, its NUL included
+  }
+  return std::nullopt;
+}
+
 std::optional<std::uint64_t> file_size(std::string_view path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(utf16_from_utf8(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,6 +64,14 @@ Status create_folder_all(std::string_view path);
 // the folder itself, if it is one) are removed as links: their targets are
 // never entered. The error names `path` with the code of the first failure.
 Status remove_folder_tree(std::string_view path);
+// Appends the bytes at the end of the file with one write, creating the file
+// when it does not exist. The file is open only during the call, and shared
+// for reading, writing and deletion, so a reader or another appender never
+// blocks it and it never blocks a folder's removal.
+Status append_to_file(std::string_view path, std::string_view bytes);
+// The absolute form of a path, relative ones taken from the current folder
+// (GetFullPathNameW); nothing when it cannot be formed.
+std::optional<std::string> full_path(std::string_view path);
 // The length the file system reports; nothing when the query fails.
 std::optional<std::uint64_t> file_size(std::string_view path);
 

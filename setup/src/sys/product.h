@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "velmora_version.h"  // generated from the build's VELMORA_VERSION
+
 namespace setup {
 
 inline constexpr std::string_view PRODUCT_NAME = "Velmora DPS Meter";
@@ -15,7 +17,7 @@ inline constexpr std::string_view APP_EXE = "velmora-dps-meter.exe";
 inline constexpr std::string_view UNINSTALLER_EXE = "uninstall.exe";
 inline constexpr std::string_view SETTINGS_FILE = "options.ini";
 inline constexpr std::string_view NEW_FILE_EXTENSION = "exe.new";
-inline constexpr std::string_view PAYLOAD_VERSION = "2.9.1";
+inline constexpr std::string_view PAYLOAD_VERSION = VELMORA_VERSION_TEXT;
 inline constexpr std::string_view UNINSTALL_KEY =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelmoraDpsMeter";
 inline constexpr std::string_view QUIT_EVENT = "Local\\VelmoraDpsMeterByOrvik.Quit";
