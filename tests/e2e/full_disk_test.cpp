@@ -83,37 +83,33 @@ class FullDisk : public testing::Test {
     EXPECT_EQ(list_tree(dir), (std::vector<std::string>{std::string(UNINSTALLER_EXE), std::string(APP_EXE)}));
   }
 
+  // With about `free` bytes left, the update fails, leaves the application
+  // as `app_after_failure`, the old uninstaller whole and no temporary file;
+  // the same command succeeds once there is room.
+  void update_fails_then_succeeds(std::uint64_t free, const Bytes& app_after_failure) {
+    ASSERT_NO_FATAL_FAILURE(leave_free(free));
+    EXPECT_EQ(run_setup(), 1u);
+    EXPECT_EQ(read_bytes(app), app_after_failure);
+    EXPECT_EQ(read_bytes(uninstaller), old_version);
+    EXPECT_EQ(list_tree(dir), (std::vector<std::string>{std::string(UNINSTALLER_EXE), std::string(APP_EXE)}))
+        << "no temporary file is left";
+
+    ASSERT_NO_FATAL_FAILURE(make_room());
+    ASSERT_EQ(run_setup(), 0u);
+    expect_updated();
+  }
+
   std::string drive, dir, app, uninstaller, filler;
   Bytes old_version = read_bytes(fake_app_exe());
   Bytes new_app = read_bytes(stand_in_app_exe());
 };
 
-TEST_F(FullDisk, ApplicationThatDoesNotFitKeepsTheOldOne) {
-  ASSERT_NO_FATAL_FAILURE(leave_free(new_app.size() / 2));
-  EXPECT_EQ(run_setup(), 1u);
-  EXPECT_EQ(read_bytes(app), old_version);
-  EXPECT_EQ(read_bytes(uninstaller), old_version);
-  EXPECT_EQ(list_tree(dir), (std::vector<std::string>{std::string(UNINSTALLER_EXE), std::string(APP_EXE)}))
-      << "no temporary file is left";
-
-  ASSERT_NO_FATAL_FAILURE(make_room());
-  ASSERT_EQ(run_setup(), 0u);
-  expect_updated();
-}
+TEST_F(FullDisk, ApplicationThatDoesNotFitKeepsTheOldOne) { update_fails_then_succeeds(new_app.size() / 2, old_version); }
 
 // Room for the application but not for the uninstaller: the new application
 // is in place, the old uninstaller whole.
 TEST_F(FullDisk, UninstallerThatDoesNotFitKeepsTheOldOne) {
-  ASSERT_NO_FATAL_FAILURE(leave_free(new_app.size() + 64 * 1024));
-  EXPECT_EQ(run_setup(), 1u);
-  EXPECT_EQ(read_bytes(app), new_app);
-  EXPECT_EQ(read_bytes(uninstaller), old_version);
-  EXPECT_EQ(list_tree(dir), (std::vector<std::string>{std::string(UNINSTALLER_EXE), std::string(APP_EXE)}))
-      << "no temporary file is left";
-
-  ASSERT_NO_FATAL_FAILURE(make_room());
-  ASSERT_EQ(run_setup(), 0u);
-  expect_updated();
+  update_fails_then_succeeds(new_app.size() + 64 * 1024, new_app);
 }
 
 // The silent modes drop the text; the transaction itself gives the system's
