@@ -55,6 +55,8 @@ Status run_install(const InstallRequest& request, ProgressSink& sink) {
   const std::string uninstaller = join_path(request.install_dir, UNINSTALLER_EXE);
 
   sink.report(0.05f, Msg::StepCopyingFiles);
+  // COM gets ready for the shortcuts while the files are inflated and written.
+  std::jthread shortcuts_warm_up = warm_up_shortcuts();
   auto payload = inflate_payload();
   if (!payload.ok()) return payload.status();
   if (Status made = with_retries([&] { return create_folder_all(request.install_dir); }); !made.ok()) return made;
@@ -65,6 +67,7 @@ Status run_install(const InstallRequest& request, ProgressSink& sink) {
   const std::uint64_t uninstaller_size = file_size(uninstaller).value_or(0);
 
   sink.report(0.70f, Msg::StepCreatingShortcuts);
+  shortcuts_warm_up.join();
   if (Status linked = write_shortcuts(folders, request, app); !linked.ok()) return linked;
 
   sink.report(0.90f, Msg::StepRegistering);

@@ -89,6 +89,14 @@ std::string com_error_text(HRESULT hr) {
   return message.empty() ? hex(hr) : message + " (" + hex(hr) + ")";
 }
 
+std::jthread warm_up_shortcuts() {
+  return std::jthread([] {
+    const ComScope com(COINIT_APARTMENTTHREADED);
+    ComPtr<IShellLinkW> shell_link;
+    (void)CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shell_link.receive());
+  });
+}
+
 Status create_shortcut(std::string_view link_path, std::string_view target, std::string_view working_dir,
                        std::string_view description) {
   const std::wstring link = utf16_from_utf8(link_path);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "base/result.h"
 
@@ -17,6 +18,14 @@ namespace setup {
 // call. Fails with "<link path>: " and com_error_text of the failing call.
 Status create_shortcut(std::string_view link_path, std::string_view target, std::string_view working_dir,
                        std::string_view description);
+
+// Starts COM and creates (and releases) one shell-link object on a thread of
+// its own, so that a create_shortcut soon after does not wait for what the
+// first use of COM costs: loading the COM and shell DLLs into the process,
+// and under Wine starting the RPC service, about 0.3 s. Nothing is written
+// and failures are of no interest. The returned thread joins when it is
+// destroyed.
+std::jthread warm_up_shortcuts();
 
 // "<message> (0xXXXXXXXX)", or just "0xXXXXXXXX" when there is no message.
 // The message is the thread's COM error object's description when there is
