@@ -9,9 +9,11 @@ The payload is a PE file of 16,060,416 bytes made from files on this
 machine (Wine's own 64-bit notepad.exe and DLLs), so it compresses like real
 code and gives the same bytes on every machine with the same Wine package. The setup program is built around it in <work>/build.
 
-Every run starts from a copy of one clean Wine prefix, with the prefix's
-wineserver already up and Wine's own first-process start-up behind it, on a
-private Xvfb screen. A round runs every installer once, in an order that
+Every run starts from a copy of one clean Wine prefix, on a private Xvfb
+screen, with the prefix's wineserver already up and Wine's own start-up
+behind it: a first process starts Wine's services, a second one COM, which
+starts Wine's desktop and RPC service processes (bench/warm_up.c); on
+Windows these are always running, and both installers need COM. A round runs every installer once, in an order that
 rotates from round to round. Measured per run: the time from starting
 `wine <installer> /S` to its exit; the time from starting
 `wine <folder>\\uninstall.exe /S` until the install folder is gone (both
@@ -102,9 +104,9 @@ def build_peer(work, compressor, payload, name):
     return out
 
 
-def build_bare(work):
-    out = os.path.join(work, "bare.exe")
-    run([MINGW_CC, "-O2", "-municode", "-mwindows", "-s", "-o", out, os.path.join(HERE, "bare.c")])
+def build_program(work, name, *libraries):
+    out = os.path.join(work, name + ".exe")
+    run([MINGW_CC, "-O2", "-municode", "-mwindows", "-s", "-o", out, os.path.join(HERE, name + ".c")] + list(libraries))
     return out
 
 
@@ -168,12 +170,13 @@ class Prefix:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
-def one_run(template, work, display, bare, installer):
+def one_run(template, work, display, programs, installer):
     prefix = Prefix(template, os.path.join(work, "prefix"), display)
     try:
-        for _ in range(2):  # Wine's own start-up: services, the desktop process
-            prefix.timed([bare])
-        floor, _, _ = prefix.timed([bare])
+        # Wine's own start-up: services, then the desktop and the RPC service.
+        for program in (programs["bare"], programs["warm_up"]):
+            prefix.timed([program])
+        floor, _, _ = prefix.timed([programs["bare"]])
         install, code, peak_kib = prefix.timed([installer, "/S"])
         if code != 0:
             sys.exit("%s /S exited with %d" % (installer, code))
@@ -261,7 +264,7 @@ def main():
     open(empty, "wb").close()
     log("building the setup program around a %d-byte payload" % PAYLOAD_SIZE)
     setup, packed = build_setup(work, payload)
-    bare = build_bare(work)
+    programs = {"bare": build_program(work, "bare"), "warm_up": build_program(work, "warm_up", "-lole32")}
     installers = {"this setup": setup,
                   "NSIS zlib": build_peer(work, "zlib", payload, "peer-zlib.exe"),
                   "NSIS lzma": build_peer(work, "lzma", payload, "peer-lzma.exe")}
@@ -281,7 +284,7 @@ def main():
         for round_ in range(args.runs):
             order = names[round_ % len(names):] + names[:round_ % len(names)]
             for name in order:
-                results[name].append(one_run(template, work, xvfb.display, bare, installers[name]))
+                results[name].append(one_run(template, work, xvfb.display, programs, installers[name]))
                 log("round %d %s: %s" % (round_ + 1, name, {k: round(v, 3) for k, v in results[name][-1].items()}))
     finally:
         xvfb.stop()
