@@ -236,14 +236,14 @@ def table(names, results, sizes, overheads, runs):
         "{:,} bytes".format(overheads[n]) for n in names))
     floors = [r["floor"] for n in names for r in results[n]]
     rows.append("")
-    rows.append("Bare GUI process start (bench/bare.c): %s." % cell(floors, "s", 3))
+    rows.append("- bare GUI process start (bench/bare.c): %s" % cell(floors, "s", 3))
     ours = names[0]
     for peer in names[1:]:
         ratio = {k: statistics.median([r[k] for r in results[ours]]) / statistics.median([r[k] for r in results[peer]])
                  for k in ("install", "uninstall", "peak_mib")}
         ratio["own"] = statistics.median(own[ours]) / statistics.median(own[peer])
-        rows.append("%s / %s: install %.2f, install minus process start %.2f, uninstall %.2f, memory %.2f, "
-                    "file %.2f." % (ours, peer, ratio["install"], ratio["own"], ratio["uninstall"], ratio["peak_mib"],
+        rows.append("- %s / %s: install %.2f, install minus process start %.2f, uninstall %.2f, memory %.2f, "
+                    "file %.2f" % (ours, peer, ratio["install"], ratio["own"], ratio["uninstall"], ratio["peak_mib"],
                                     sizes[ours] / sizes[peer]))
     return "\n".join(rows)
 
