@@ -42,6 +42,7 @@ target_compile_definitions(imgui PUBLIC
   IMGUI_IMPL_WIN32_DISABLE_GAMEPAD
   IMGUI_DISABLE_WIN32_DEFAULT_IME_FUNCTIONS
   IMGUI_DISABLE_FILE_FUNCTIONS)
-# Size over speed: the window draws a few hundred vertices a frame.
+# No file functions: the window keeps no settings or log file. Size over
+# speed: the window draws a few hundred vertices a frame.
 target_compile_options(imgui PRIVATE -Os -w)
 velmora_link_time_optimised(libdeflate_inflate imgui)

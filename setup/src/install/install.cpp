@@ -67,7 +67,7 @@ Status run_install(const InstallRequest& request, ProgressSink& sink) {
   const std::uint64_t uninstaller_size = file_size(uninstaller).value_or(0);
 
   sink.report(0.70f, Msg::StepCreatingShortcuts);
-  shortcuts_warm_up.join();
+  if (shortcuts_warm_up.joinable()) shortcuts_warm_up.join();
   if (Status linked = write_shortcuts(folders, request, app); !linked.ok()) return linked;
 
   sink.report(0.90f, Msg::StepRegistering);

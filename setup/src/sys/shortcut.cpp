@@ -6,6 +6,7 @@
 #include <shobjidl.h>
 
 #include <cstdio>
+#include <system_error>
 
 #include "base/utf.h"
 #include "sys/handles.h"
@@ -90,11 +91,15 @@ std::string com_error_text(HRESULT hr) {
 }
 
 std::jthread warm_up_shortcuts() {
-  return std::jthread([] {
-    const ComScope com(COINIT_APARTMENTTHREADED);
-    ComPtr<IShellLinkW> shell_link;
-    (void)CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shell_link.receive());
-  });
+  try {
+    return std::jthread([] {
+      const ComScope com(COINIT_APARTMENTTHREADED);
+      ComPtr<IShellLinkW> shell_link;
+      (void)CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shell_link.receive());
+    });
+  } catch (const std::system_error&) {
+    return {};  // no thread: the first shortcut waits for COM itself
+  }
 }
 
 Status create_shortcut(std::string_view link_path, std::string_view target, std::string_view working_dir,

@@ -24,7 +24,7 @@ Status create_shortcut(std::string_view link_path, std::string_view target, std:
 // first use of COM costs: loading the COM and shell DLLs into the process,
 // and under Wine starting the RPC service, about 0.3 s. Nothing is written
 // and failures are of no interest. The returned thread joins when it is
-// destroyed.
+// destroyed; it is empty (nothing to join) when no thread could be started.
 std::jthread warm_up_shortcuts();
 
 // "<message> (0xXXXXXXXX)", or just "0xXXXXXXXX" when there is no message.
