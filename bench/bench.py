@@ -19,8 +19,9 @@ rotates from round to round. Measured per run: the time from starting
 `wine <folder>\\uninstall.exe /S` until the install folder is gone (both
 uninstallers finish in a copy of themselves after the started process has
 exited); the peak resident memory of the install process (its Linux
-process, Wine included); and, as the floor, the run time of a GUI program
-that does nothing (bench/bare.c).
+process, Wine included); and, as floors, the run time of a GUI program that
+does nothing (bench/bare.c) and of one that also imports the system DLLs
+both installers import (bench/dlls.c).
 
 The table goes to standard output and to <work>/results.md. Absolute times
 vary between machines; the ratios within one run hold.
@@ -177,6 +178,7 @@ def one_run(template, work, display, programs, installer):
         for program in (programs["bare"], programs["warm_up"]):
             prefix.timed([program])
         floor, _, _ = prefix.timed([programs["bare"]])
+        dll_floor, _, _ = prefix.timed([programs["dlls"]])
         install, code, peak_kib = prefix.timed([installer, "/S"])
         if code != 0:
             sys.exit("%s /S exited with %d" % (installer, code))
@@ -198,7 +200,7 @@ def one_run(template, work, display, programs, installer):
             time.sleep(0.002)
         uninstall = time.perf_counter() - begin
         proc.wait()
-        return {"floor": floor, "install": install, "uninstall": uninstall, "peak_mib": peak_kib / 1024}
+        return {"floor": floor, "dll_floor": dll_floor, "install": install, "uninstall": uninstall, "peak_mib": peak_kib / 1024}
     finally:
         prefix.close()
 
@@ -231,12 +233,17 @@ def table(names, results, sizes, overheads, runs):
         rows.append("| %s | %s |" % (what, " | ".join(cell([r[key] for r in results[n]], unit, digits) for n in names)))
     own = {n: [r["install"] - r["floor"] for r in results[n]] for n in names}
     rows.append("| install minus a bare GUI process start | %s |" % " | ".join(cell(own[n], "s", 3) for n in names))
+    own_dlls = {n: [r["install"] - r["dll_floor"] for r in results[n]] for n in names}
+    rows.append("| install minus a start with an installer's system DLLs | %s |" % " | ".join(
+        cell(own_dlls[n], "s", 3) for n in names))
     rows.append("| setup file | %s |" % " | ".join("{:,} bytes".format(sizes[n]) for n in names))
     rows.append("| the file minus its compressed payload | %s |" % " | ".join(
         "{:,} bytes".format(overheads[n]) for n in names))
     floors = [r["floor"] for n in names for r in results[n]]
     rows.append("")
     rows.append("- bare GUI process start (bench/bare.c): %s" % cell(floors, "s", 3))
+    rows.append("- the same with an installer's system DLLs (bench/dlls.c): %s" % cell(
+        [r["dll_floor"] for n in names for r in results[n]], "s", 3))
     ours = names[0]
     for peer in names[1:]:
         ratio = {k: statistics.median([r[k] for r in results[ours]]) / statistics.median([r[k] for r in results[peer]])
@@ -264,7 +271,8 @@ def main():
     open(empty, "wb").close()
     log("building the setup program around a %d-byte payload" % PAYLOAD_SIZE)
     setup, packed = build_setup(work, payload)
-    programs = {"bare": build_program(work, "bare"), "warm_up": build_program(work, "warm_up", "-lole32")}
+    programs = {"bare": build_program(work, "bare"), "warm_up": build_program(work, "warm_up", "-lole32"),
+                "dlls": build_program(work, "dlls", "-lgdi32", "-limm32", "-lshell32", "-lole32", "-loleaut32")}
     installers = {"this setup": setup,
                   "NSIS zlib": build_peer(work, "zlib", payload, "peer-zlib.exe"),
                   "NSIS lzma": build_peer(work, "lzma", payload, "peer-lzma.exe")}
