@@ -46,5 +46,9 @@ target_compile_definitions(imgui PUBLIC
   IMGUI_DISABLE_OBSOLETE_FUNCTIONS
   IMGUI_DISABLE_DEMO_WINDOWS IMGUI_DISABLE_METRICS_WINDOW
   IMGUI_IMPL_WIN32_DISABLE_GAMEPAD
-  IMGUI_DISABLE_WIN32_DEFAULT_IME_FUNCTIONS)
-target_compile_options(imgui PRIVATE -O2 -w)
+  IMGUI_DISABLE_WIN32_DEFAULT_IME_FUNCTIONS
+  IMGUI_DISABLE_FILE_FUNCTIONS)
+# No file functions: the window keeps no settings or log file. Size over
+# speed: the window draws a few hundred vertices a frame.
+target_compile_options(imgui PRIVATE -Os -w)
+velmora_link_time_optimised(libdeflate_inflate imgui)

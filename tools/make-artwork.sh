@@ -30,16 +30,16 @@ icon() { # <large svg> <small svg> <output .ico>
   local images=() size
   for size in 16 24 32; do
     png32 "$2" "$size" "$work/$size.png"
-    images+=("$work/$size.png")
+    images+=("--raw=$work/$size.png")
   done
-  for size in 48 64 128; do
+  for size in 48 64 128 256; do
     png32 "$1" "$size" "$work/$size.png"
-    images+=("$work/$size.png")
+    images+=("--raw=$work/$size.png")
   done
-  png32 "$1" 256 "$work/256.png"
-  # The 256 px image is stored as PNG, as Windows Vista and later read it;
-  # the others as 32-bit bitmaps with an alpha channel.
-  icotool --create --output="$3" "${images[@]}" --raw="$work/256.png"
+  # Every image is stored as PNG, which Windows Vista and later read at any
+  # size: a quarter of the bytes of 32-bit bitmaps, and the group is copied
+  # with every download of the setup file and every installed uninstaller.
+  icotool --create --output="$3" "${images[@]}"
 }
 
 icon "$art/setup-icon.svg" "$art/setup-icon-small.svg" "$here/setup/res/setup.ico"

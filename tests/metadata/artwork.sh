@@ -4,8 +4,8 @@
 # baseline JPEG with 8-bit colour. The window writes the product name and
 # version over the banner's lower part (from about row 560 to the visible end
 # at row 695), so that band must stay dark and quiet. With the executable
-# given, both files must be in it byte for byte (the window code embeds them
-# as data, not as resources).
+# given, both files must be in it byte for byte (the icon as the 256 px image
+# of the icon resource, which the window shows, the banner as data).
 #
 #   artwork.sh <window icon png> <banner jpeg> [<setup exe>]
 source "$(dirname "$0")/lib.sh"

@@ -99,6 +99,8 @@ Status install_steps(const InstallRequest& request, ProgressSink& sink) {
 
   if (Status refused = refuse_relative(request.install_dir); !refused.ok()) return refused;
   sink.report(0.05f, Msg::StepCopyingFiles);
+  // COM gets ready for the shortcuts while the files are inflated and written.
+  std::jthread shortcuts_warm_up = warm_up_shortcuts();
   auto payload = inflate_payload();
   if (!payload.ok()) return payload.status();
   if (Status made = with_retries([&] { return create_folder_all(request.install_dir); }); !made.ok()) return made;
@@ -109,6 +111,7 @@ Status install_steps(const InstallRequest& request, ProgressSink& sink) {
   const std::uint64_t uninstaller_size = file_size(uninstaller).value_or(0);
 
   sink.report(0.70f, Msg::StepCreatingShortcuts);
+  if (shortcuts_warm_up.joinable()) shortcuts_warm_up.join();
   if (Status linked = write_shortcuts(folders, request, app); !linked.ok()) return linked;
 
   sink.report(0.90f, Msg::StepRegistering);

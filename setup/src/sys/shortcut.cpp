@@ -6,6 +6,7 @@
 #include <shobjidl.h>
 
 #include <cstdio>
+#include <system_error>
 
 #include "base/utf.h"
 #include "sys/handles.h"
@@ -115,6 +116,18 @@ std::string com_error_text(HRESULT hr) {
   if (message.empty()) message = hresult_message(hr);
   message = trim_trailing_space(std::move(message));
   return message.empty() ? hex(hr) : message + " (" + hex(hr) + ")";
+}
+
+std::jthread warm_up_shortcuts() {
+  try {
+    return std::jthread([] {
+      const ComScope com(COINIT_APARTMENTTHREADED);
+      ComPtr<IShellLinkW> shell_link;
+      (void)CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shell_link.receive());
+    });
+  } catch (const std::system_error&) {
+    return {};  // no thread: the first shortcut waits for COM itself
+  }
 }
 
 Status create_shortcut(std::string_view link_path, std::string_view target, std::string_view working_dir,

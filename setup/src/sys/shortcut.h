@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "base/result.h"
 
@@ -23,6 +24,14 @@ Status create_shortcut(std::string_view link_path, std::string_view target, std:
 // missing or cannot be read as a shortcut, or names no path. Sets up COM
 // around the call like create_shortcut.
 std::optional<std::string> shortcut_target(std::string_view link_path);
+
+// Starts COM and creates (and releases) one shell-link object on a thread of
+// its own, so that a create_shortcut soon after does not wait for what the
+// first use of COM costs: loading the COM and shell DLLs into the process,
+// and under Wine starting the RPC service, about 0.3 s. Nothing is written
+// and failures are of no interest. The returned thread joins when it is
+// destroyed; it is empty (nothing to join) when no thread could be started.
+std::jthread warm_up_shortcuts();
 
 // "<message> (0xXXXXXXXX)", or just "0xXXXXXXXX" when there is no message.
 // The message is the thread's COM error object's description when there is

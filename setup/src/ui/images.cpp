@@ -2,12 +2,8 @@
 
 #include <climits>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
+// The decoder's code is in stb_image.c.
 #define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
 #include <stb_image.h>
 
 namespace setup {
