@@ -14,13 +14,13 @@ add_custom_command(
   VERBATIM)
 add_custom_target(host_pack_payload DEPENDS ${pack_payload})
 
-# pack_payload(<output> <check output> <input> [DEPENDS <targets>]): raw
-# DEFLATE of one file, and the input's length and CRC-32 beside it.
-function(pack_payload output check input)
-  cmake_parse_arguments(arg "" "" "DEPENDS" ${ARGN})
+# pack_payload(<output> <input> [CHECK <check output>] [DEPENDS <targets>]):
+# raw DEFLATE of one file; with CHECK, the input's length and CRC-32 beside it.
+function(pack_payload output input)
+  cmake_parse_arguments(arg "" "CHECK" "DEPENDS" ${ARGN})
   add_custom_command(
-    OUTPUT ${output} ${check}
-    COMMAND ${pack_payload} ${input} ${output} ${check}
+    OUTPUT ${output} ${arg_CHECK}
+    COMMAND ${pack_payload} ${input} ${output} ${arg_CHECK}
     DEPENDS ${pack_payload} host_pack_payload ${input} ${arg_DEPENDS}
     COMMENT "Compressing ${input}"
     VERBATIM)
