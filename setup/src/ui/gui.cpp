@@ -13,6 +13,7 @@
 #include "ui/images.h"
 #include "ui/screens.h"
 #include "ui/shell.h"
+#include "ui/startup_marks.h"
 #include "ui/system_dlls.h"
 #include "ui/theme.h"
 
@@ -77,6 +78,7 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall
   auto window = std::make_unique<InstallerWindow>();
   window->fonts = load_font_set(lang);                 // fonts
   build_fonts(window->fonts, *ImGui::GetIO().Fonts, context.scale);
+  startup_mark("fonts");
   theme::apply_style(ImGui::GetStyle());               // text styles, spacing, dark visuals
   remove_native_frame(context.hwnd);                   // frame removal
   ScreenServices services = system_services();         // initial state of the screens
@@ -87,13 +89,16 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall
   services.redraw = context.redraw;
   window->app = create_setup_app(uninstall_mode, lang, std::move(services));
   note_text(window->fonts, window->app.install_dir_text);
+  startup_mark("screens");
   window->app.hero_texture = upload_hero();            // banner picture
+  startup_mark("banner");
   return window;
 }
 
 }  // namespace
 
 Status start_gui(bool uninstall_mode) {
+  startup_mark("start");
   const Lang lang = detect_language();
   ShellOptions options;
   options.title = std::string(DISPLAY_NAME) + " \u2014 " +
