@@ -1,11 +1,13 @@
 /* The baseline of bench/first_frame.py: a GUI-subsystem program that only
-   says when it started running, in the setup program's start-up mark format. */
+   says when it started running, in the setup program's start-up mark format.
+   It imports user32 and gdi32 as every window program does (under Wine their
+   loading starts the graphics driver, about 60 ms), but makes no window. */
 #include <windows.h>
 
 #include <stdio.h>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show) {
-  (void)instance; (void)previous; (void)command_line; (void)show;
+  (void)instance; (void)previous; (void)command_line;
   FILETIME now;
   GetSystemTimePreciseAsFileTime(&now);
   const unsigned long long since_epoch =
@@ -14,5 +16,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
   snprintf(line, sizeof line, "velmora-startup start %llu.%06llu\n", since_epoch / 10000000ULL,
            (since_epoch % 10000000ULL) / 10ULL);
   OutputDebugStringA(line);
+  if (show == -1) {  /* never: keeps the imports */
+    ReleaseDC(NULL, GetDC(NULL));
+    DeleteObject(CreateSolidBrush(0));
+  }
   return 0;
 }
