@@ -105,11 +105,20 @@ def held_enter(s):
     w.focus()
     s.x("keydown", "Return")
     try:
-        w.wait_until(g.is_finished, "Enter to install")
+        # Polled by hand: a screenshot of a window that has gone waits for a click.
+        deadline = time.monotonic() + 15
+        while True:
+            expect(w.mapped(), "the held Enter's repeats closed the window")
+            if g.is_finished(w.shot()):
+                break
+            expect(time.monotonic() < deadline, "Enter did not install")
+            time.sleep(0.05)
         time.sleep(1.5)  # the key repeats (after 0.66 s, 25 a second)
-        expect(w.alive(), "the held Enter's repeats closed the Finished screen")
+        expect(w.mapped(), "the held Enter's repeats closed the Finished screen")
     finally:
         s.x("keyup", "Return")
+    time.sleep(0.5)
+    expect(w.mapped(), "the window closed when the held Enter went up")
     w.settle()
     expect(g.is_finished(w.shot()), "the Finished screen went")
     closes(w, "Return")

@@ -58,6 +58,13 @@ def job_ends_mid_drag(s):
     for i in range(1, 6):
         s.x("mousemove", str(ax + 8 * i), str(ay + 4 * i))
         time.sleep(0.05)
+    # The move loop is running: the window follows the pointer.
+    time.sleep(0.5)
+    before = w.position()
+    s.x("mousemove", str(ax + 70), str(ay + 20))
+    time.sleep(0.3)
+    after = w.position()
+    expect(after[0] - before[0] == 30, "the window did not follow the pointer: %s, then %s" % (before, after))
     try:
         holder.release()
         w.wait_until(g.is_finished, "the Finished screen while the window is held", timeout=8)
