@@ -4,8 +4,8 @@
   bench/first_frame.py [rounds] [lang ...]     (after scripts/build.sh and one test run)
 
 Each round starts, in one Wine prefix and on one private Xvfb screen, the
-bare GUI-subsystem program (build/bench/bare_gui.exe, which only says when it
-runs) and then the setup window in each language asked for (default en, ja),
+bare GUI-subsystem program (build/bench/bare_gui.exe, which imports user32
+and gdi32 and only says when it runs) and then the setup window in each language asked for (default en, ja),
 and reads the start-up marks both send with OutputDebugString
 (WINEDEBUG=+debugstr). Times are seconds from the moment the benchmark
 starts the process. Printed: the median of each stage, the first frame's
@@ -22,6 +22,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 BUILD = os.environ.get("BUILD_DIR", os.path.join(ROOT, "build"))
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(ROOT, "tests", "gui"))
 os.environ.setdefault("VELMORA_WINE_ROOT", os.path.join(BUILD, "wine"))
 os.environ.setdefault("VELMORA_SETUP_EXE", os.path.join(BUILD, "VelmoraDpsMeter-Setup.exe"))
