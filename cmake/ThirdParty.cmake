@@ -18,12 +18,13 @@ target_compile_options(libdeflate_inflate PRIVATE -O2 -w)
 add_library(stb_headers INTERFACE)
 target_include_directories(stb_headers SYSTEM INTERFACE /usr/include/stb)
 
-# Dear ImGui with its Win32 and OpenGL 3 backends. opengl32 and dwmapi are
-# not in the system's KnownDLLs list, so nothing may import them statically:
-# the OpenGL 3 backend's own loader opens opengl32 at run time (confined to
-# System32 by the process's DLL search setting), and the Win32 backend's few
-# DWM calls resolve to the program's own definitions of those functions,
-# which load dwmapi from System32 when first used (setup/src/ui/system_dlls.cpp).
+# Dear ImGui with its Win32, OpenGL 3 and OpenGL 2 backends. opengl32 and
+# dwmapi are not in the system's KnownDLLs list, so nothing may import them
+# statically: the OpenGL 3 backend's own loader opens opengl32 at run time
+# (confined to System32 by the process's DLL search setting), and the Win32
+# backend's few DWM calls and the OpenGL 2 backend's OpenGL 1.1 calls resolve
+# to the program's own definitions of those functions, which load the DLL from
+# System32 when first used (setup/src/ui/system_dlls.cpp, opengl2_functions.cpp).
 set(imgui_src ${VELMORA_DEPS_DIR}/imgui)
 if(NOT EXISTS ${imgui_src}/imgui.cpp)
   message(FATAL_ERROR "Dear ImGui source not found in ${imgui_src}; run scripts/install-deps.sh")
@@ -35,7 +36,8 @@ add_library(imgui STATIC
   ${imgui_src}/imgui_widgets.cpp
   ${imgui_src}/misc/cpp/imgui_stdlib.cpp
   ${imgui_src}/backends/imgui_impl_win32.cpp
-  ${imgui_src}/backends/imgui_impl_opengl3.cpp)
+  ${imgui_src}/backends/imgui_impl_opengl3.cpp
+  ${imgui_src}/backends/imgui_impl_opengl2.cpp)
 target_include_directories(imgui SYSTEM PUBLIC ${imgui_src} ${imgui_src}/backends ${imgui_src}/misc/cpp)
 # IMGUI_USE_WCHAR32: ImGui's characters are 32 bits wide, so the text field
 # keeps characters above U+FFFF (an emoji or a rare ideograph in a folder

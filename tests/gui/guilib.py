@@ -390,7 +390,13 @@ class Window:
         return self.proc.poll() is None
 
     def shot(self):
-        out = subprocess.run(["import", "-window", self.xid, "-depth", "8", "ppm:-"], env=self.session.env, capture_output=True)
+        # import waits for a click to choose a window when it cannot read
+        # this one (it is going away): give up after a while.
+        try:
+            out = subprocess.run(["import", "-window", self.xid, "-depth", "8", "ppm:-"], env=self.session.env,
+                                 capture_output=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            raise CaseFailed("no screenshot of the window within 10 s")
         if out.returncode != 0 or not out.stdout:
             raise CaseFailed("no screenshot of the window: " + out.stderr.decode(errors="replace"))
         return Image.from_ppm(out.stdout)

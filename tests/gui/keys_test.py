@@ -7,6 +7,8 @@ Launch); on Failure Enter closes and Escape does nothing. Each case drives one
 screen with real key presses and then tells "closed" from "still open" by the
 exit code, or by the window still answering input (Window.settle)."""
 
+import time
+
 import guilib as g
 from guilib import expect
 
@@ -95,6 +97,33 @@ def launch_enter(s):
     g.wait_for(s.app_window_shown, "the application started by Enter (Launch)")
 
 
+def held_enter(s):
+    """A held Enter installs once; its repeats do not close the Finished
+    screen of a short job before it is seen."""
+    w = s.open()
+    w.click(*LAUNCH_BOX)  # no launch: its window would take the keys
+    w.focus()
+    s.x("keydown", "Return")
+    try:
+        # Polled by hand: a screenshot of a window that has gone waits for a click.
+        deadline = time.monotonic() + 15
+        while True:
+            expect(w.mapped(), "the held Enter's repeats closed the window")
+            if g.is_finished(w.shot()):
+                break
+            expect(time.monotonic() < deadline, "Enter did not install")
+            time.sleep(0.05)
+        time.sleep(1.5)  # the key repeats (after 0.66 s, 25 a second)
+        expect(w.mapped(), "the held Enter's repeats closed the Finished screen")
+    finally:
+        s.x("keyup", "Return")
+    time.sleep(0.5)
+    expect(w.mapped(), "the window closed when the held Enter went up")
+    w.settle()
+    expect(g.is_finished(w.shot()), "the Finished screen went")
+    closes(w, "Return")
+
+
 def failure(s):
     w = s.open(["/uninstall"])  # nothing is installed: the Failure screen
     w.wait_until(g.is_failure, "the Failure screen")
@@ -112,4 +141,5 @@ if __name__ == "__main__":
         "finished-launch-escape": launch_escape,
         "finished-launch-enter": launch_enter,
         "failure": failure,
+        "held-enter": held_enter,
     })

@@ -234,7 +234,22 @@ def close_tooltip(s):
     expect(left >= 4 and right >= 4, "the tooltip's text touches its frame: %d and %d pixels of padding" % (left, right))
 
 
+def folder_outlines(s):
+    """The folder field's outline: idle white at alpha 36, hovered white at
+    alpha 70 over it, Accent while it has the focus, on the field's edge."""
+    w = s.open()
+    edge = (500, 202)
+    idle = w.save_at_rest("look-field-idle").pixel(*edge)
+    expect(close_to(idle, white_over(g.DEEP_BG, 36), 1), "idle outline: %s" % (idle,))
+    w.move(500, 218)
+    w.wait_until(lambda i: close_to(i.pixel(*edge), white_over(idle, 70), 1), "the hover outline")
+    w.click(500, 218)
+    w.move(*g.PANEL_GAP)
+    img = w.wait_until(lambda i: i.pixel(*edge) == g.ACCENT, "the focus outline")
+    expect(img.pixel(500, 233) == g.ACCENT, "no focus outline at the field's bottom edge: %s" % (img.pixel(500, 233),))
+
+
 if __name__ == "__main__":
     g.main({"form": form, "folder-validity": folder_validity, "status-icons": status_icons,
             "registry-folder": registry_folder, "folder-beyond-bmp": folder_beyond_bmp,
-            "close-tooltip": close_tooltip})
+            "close-tooltip": close_tooltip, "folder-outlines": folder_outlines})

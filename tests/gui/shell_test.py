@@ -75,5 +75,30 @@ def small_screen(s):
     w.wait_until(lambda i: close_to(i.pixel(*g.STATUS_ICON), g.ACCENT, 2), "the Finished screen")
 
 
+def old_opengl(version, glsl=None):
+    def case(s):
+        env = {"MESA_GL_VERSION_OVERRIDE": version, "WINEDEBUG": "err+all,fixme-all,+debugstr"}
+        if glsl:
+            env["MESA_GLSL_VERSION_OVERRIDE"] = glsl
+        w = s.open(env=env)
+        expect("velmora-startup renderer-opengl2 " in g.error_output(w.proc),
+               "OpenGL %s: not drawn with the fixed-function renderer; it said: %s" % (version, g.error_output(w.proc)))
+        img = w.save_at_rest("opengl-" + version)
+        for point, expected, what in [(g.PRIMARY_PROBE, g.ACCENT, "primary button"), ((700, 218), g.DEEP_BG, "folder field"),
+                                      ((600, 52), white_over(g.WINDOW_BG, 22), "separator"),
+                                      (g.CLOSE_CENTRE, g.MUTED_TEXT, "close cross")]:
+            got = img.pixel(*point)
+            expect(close_to(got, expected, 30 if what == "close cross" else 1), "%s at %s: %s" % (what, point, got))
+        # The banner picture is drawn (the moon, bright, at the top of the banner).
+        expect(sum(img.pixel(185, 128)) > 450, "no banner picture: %s" % (img.pixel(185, 128),))
+        w.click(331, 304)  # no launch
+        w.click(*g.PRIMARY_PROBE)
+        w.wait_until(g.is_finished, "the Finished screen")
+        w.key("Escape")
+        expect(w.wait_exit() == 0, "Escape on Finished: exit code %s" % w.proc.returncode)
+    return case
+
+
 if __name__ == "__main__":
-    g.main({"dpi-150": dpi_150, "small-screen": small_screen}, screens={"small-screen": "800x480"})
+    g.main({"dpi-150": dpi_150, "small-screen": small_screen, "opengl-2.1": old_opengl("2.1", "120"),
+            "opengl-1.1": old_opengl("1.1")}, screens={"small-screen": "800x480"})

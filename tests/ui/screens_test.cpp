@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <map>
 
@@ -484,6 +485,55 @@ TEST_F(ScreensTest, CloseButtonAndCancelClose) {
   EXPECT_TRUE(click("close").close);
   EXPECT_TRUE(click("Cancel").close);
   EXPECT_TRUE(key(false, true).close) << "Escape on the form";
+}
+
+// Enter presses the button that has the keyboard focus (the arrow keys put
+// it there, with the focus ring); with the focus elsewhere or nowhere it
+// presses the primary button.
+TEST_F(ScreensTest, EnterPressesTheFocusedButtonElseThePrimaryOne) {
+  struct Case {
+    const char* focus;  // an item's label, or "" for none
+    bool installs, closes, picks;
+  };
+  const Case cases[] = {
+      {"", true, false, false},       {"Install", true, false, false},         {"Cancel", false, true, false},
+      {"Browse\u2026", false, false, true}, {"Desktop shortcut", true, false, false}, {"close", false, true, false},
+  };
+  ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as in the window
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focus);
+    log.clear();
+    open(false);
+    frame();
+    frame();
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* window = ImGui::FindWindowByName("setup");
+    g.NavWindow = window;
+    g.NavId = *c.focus ? window->GetID(c.focus) : 0;
+    g.NavDisableHighlight = false;
+    const WindowRequests requests = key(true);
+    frame();
+    bool started = false, opened_picker = false;
+    for (const std::string& entry : log) {
+      started = started || entry.rfind("start ", 0) == 0;
+      opened_picker = opened_picker || entry.rfind("pick ", 0) == 0;
+    }
+    EXPECT_EQ(started, c.installs);
+    EXPECT_EQ(requests.close, c.closes);
+    EXPECT_EQ(opened_picker, c.picks);
+    EXPECT_TRUE(app.desktop_shortcut) << "Enter toggled the check box";
+    g.NavId = 0;
+  }
+}
+
+TEST_F(ScreensTest, FocusedFolderFieldAsksForAFrameWhenItsCaretBlinks) {
+  open(false);
+  frame();  // the running-application watch asks for its next check
+  EXPECT_LT(frame().redraw_after, 0) << "no blink while the field is idle";
+  press("install-folder");
+  const WindowRequests focused = frame();
+  EXPECT_GT(focused.redraw_after, 0);
+  EXPECT_LE(focused.redraw_after, 1.2) << "the caret changes within one blink period";
 }
 
 TEST_F(ScreensTest, DragOnBannerOrTitleStripStartsAMoveOnceAndAClickDoesNot) {

@@ -14,6 +14,7 @@
 #include "ui/images.h"
 #include "ui/screens.h"
 #include "ui/shell.h"
+#include "ui/startup_marks.h"
 #include "ui/system_dlls.h"
 #include "ui/theme.h"
 
@@ -78,6 +79,7 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall
   auto window = std::make_unique<InstallerWindow>();
   window->fonts = load_font_set(lang);                 // fonts
   build_fonts(window->fonts, *ImGui::GetIO().Fonts, context.scale);
+  startup_mark("fonts");
   theme::apply_style(ImGui::GetStyle());               // text styles, spacing, dark visuals
   remove_native_frame(context.hwnd);                   // frame removal
   ScreenServices services = system_services(uninstall_mode);  // initial state of the screens
@@ -88,7 +90,9 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall
   services.redraw = context.redraw;
   window->app = create_setup_app(uninstall_mode, lang, std::move(services));
   note_text(window->fonts, window->app.install_dir_text);
+  startup_mark("screens");
   window->app.hero_texture = upload_hero();            // banner picture
+  startup_mark("banner");
   return window;
 }
 
@@ -111,6 +115,7 @@ void bring_open_window_to_front() {
 }  // namespace
 
 Status start_gui(bool uninstall_mode) {
+  startup_mark("start");
   // One window at a time: a second start (a double-click too many, the
   // uninstaller while the setup is open) brings the open window to the front
   // and ends. The mutex stays open for as long as this window is.

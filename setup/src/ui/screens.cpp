@@ -153,11 +153,18 @@ void failure_body(SetupApp&, Ui& ui, const phase::Failure& failure) {
   label(ui, failure.text, text_style::result());
 }
 
-// Step 7: the buttons of the phase, and what Enter and Escape do.
-void button_row(SetupApp& app, Ui& ui, bool enter, bool escape, std::vector<UiAction>& actions) {
+// Step 7: the buttons of the phase, and what Enter and Escape do. Enter
+// presses the button that has the keyboard focus (the widgets do that), or
+// else the enabled primary button, once.
+void button_row(SetupApp& app, Ui& ui, bool escape, std::vector<UiAction>& actions) {
   ButtonRow row(ui);
+  std::optional<UiAction> enter_action;
   const auto primary = [&](Msg label_msg, bool enabled, UiAction action) {
-    if (row.primary(text(app, label_msg), enabled) || (enabled && enter)) actions.push_back(action);
+    if (row.primary(text(app, label_msg), enabled)) {
+      actions.push_back(action);
+    } else if (enabled) {
+      enter_action = action;
+    }
   };
   const auto secondary_closes = [&](Msg label_msg) {
     const bool clicked = row.secondary(text(app, label_msg));
@@ -179,6 +186,7 @@ void button_row(SetupApp& app, Ui& ui, bool enter, bool escape, std::vector<UiAc
   } else if (in<phase::Failure>(app)) {
     primary(Msg::Close, true, UiAction::CloseWindow);
   }
+  if (ui.enter && !ui.enter_taken && enter_action) actions.push_back(*enter_action);
 }
 
 void start_work(SetupApp& app) {
@@ -311,7 +319,11 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
   ImGui::PopStyleVar();
+  // While the application is closed the form stays as it is, but nothing on
+  // it reacts, neither now nor once the wait is over.
+  const bool closing = app.closing_app != nullptr;
   Ui ui{fonts, requests, content_column(input.window_size), &app.services.observe_item};
+  ui.enter = !closing && input.enter_presses > 0;
   std::vector<UiAction> actions;
 
   paint_background_and_banner(ui, app.hero_texture, input.window_size);
@@ -326,9 +338,6 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   space(8);
   separator_line(ui);
   space(26);
-  // While the application is closed the form stays as it is, but nothing on
-  // it reacts, neither now nor once the wait is over.
-  const bool closing = app.closing_app != nullptr;
   ImGui::BeginDisabled(closing);
   if (in<phase::Form>(app)) form_body(app, ui, actions);
   ImGui::EndDisabled();
@@ -339,7 +348,7 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
   ImGui::BeginDisabled(closing);
-  button_row(app, ui, !closing && input.enter_presses > 0, !closing && input.escape_presses > 0, actions);
+  button_row(app, ui, !closing && input.escape_presses > 0, actions);
   ImGui::EndDisabled();
   ImGui::End();
 

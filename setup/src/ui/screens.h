@@ -85,7 +85,7 @@ SetupApp create_setup_app(bool uninstall_mode, Lang lang, ScreenServices service
 // What the window tells the frame.
 struct FrameInput {
   double now = 0;              // the input clock, seconds
-  int enter_presses = 0;       // key-press events since the last frame, repeats included
+  int enter_presses = 0;       // key presses since the last frame (a held key's repeats are none)
   int escape_presses = 0;
   bool close_requested = false;  // the system asked the window to close
   ImVec2 window_size{860, 520};  // logical points

@@ -1,15 +1,21 @@
 #include "ui/shell.h"
 
 #include <imgui.h>
+#include <imgui_impl_opengl2.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_opengl3_loader.h>
 #include <imgui_impl_win32.h>
+#include <imgui_internal.h>
 
 #include <commctrl.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "base/utf.h"
+#include "ui/frame_pacing.h"
+#include "ui/opengl2_functions.h"
+#include "ui/startup_marks.h"
 #include "ui/system_dlls.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -22,6 +28,9 @@ constexpr const wchar_t* window_class = SETUP_WINDOW_CLASS;
 constexpr UINT WM_APP_REDRAW = WM_APP + 1;
 constexpr UINT_PTR REDRAW_TIMER = 1;
 constexpr int SETTLE_FRAMES = 2;
+// Frames drawn on top of the planned ones while a frame says it could not
+// draw everything yet; bounds a frame that keeps saying so.
+constexpr int MAX_EXTRA_FRAMES = 4;
 
 // WGL lives in opengl32.dll, which is not a KnownDLL: taken from System32.
 struct Wgl {
@@ -42,6 +51,38 @@ DefSubclassProcFn def_subclass_proc() {
   return fn;
 }
 
+// The toolkit's renderer backend in use: OpenGL 3 with shaders where the
+// context offers 3.0 or later, else the fixed-function OpenGL 2 one, which
+// runs on OpenGL 1.1 (Windows' generic software renderer, for one).
+struct Renderer {
+  const char* name;
+  void (*new_frame)();
+  void (*render)(ImDrawData*);
+  bool (*create_fonts_texture)();
+  void (*destroy_fonts_texture)();
+  void (*shutdown)();
+};
+
+constexpr Renderer opengl3_renderer{"opengl3", ImGui_ImplOpenGL3_NewFrame, ImGui_ImplOpenGL3_RenderDrawData,
+                                    ImGui_ImplOpenGL3_CreateFontsTexture, ImGui_ImplOpenGL3_DestroyFontsTexture,
+                                    ImGui_ImplOpenGL3_Shutdown};
+constexpr Renderer opengl2_renderer{"opengl2", ImGui_ImplOpenGL2_NewFrame, ImGui_ImplOpenGL2_RenderDrawData,
+                                    ImGui_ImplOpenGL2_CreateFontsTexture, ImGui_ImplOpenGL2_DestroyFontsTexture,
+                                    ImGui_ImplOpenGL2_Shutdown};
+
+// The OpenGL 3 backend refuses a context below 3.0 (and then has no state,
+// so it must not be used at all).
+const Renderer* start_renderer() {
+  if (ImGui_ImplOpenGL3_Init("#version 130")) return &opengl3_renderer;
+  if (opengl2_functions_present() && ImGui_ImplOpenGL2_Init()) return &opengl2_renderer;
+  return nullptr;
+}
+
+double clock_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 // The state of the one window; lives on the stack of run_shell.
 struct Window {
   HWND hwnd = nullptr;
@@ -49,12 +90,15 @@ struct Window {
   HGLRC gl = nullptr;
   Wgl wgl;
   float scale = 1.0f;
+  const Renderer* renderer = nullptr;
   std::unique_ptr<ShellApp> app;
+  WakeUps wake_ups;
   int enter_presses = 0;
   int escape_presses = 0;
   bool close_requested = false;
   bool in_frame = false;
   bool closing = false;
+  bool first_frame_drawn = false;
 };
 
 Window* window_of(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -67,11 +111,20 @@ float dpi_scale_of_monitor(HMONITOR monitor) {
   return static_cast<float>(x) / 96.0f;
 }
 
-void render_frame(Window& w);
+// Arms the system timer for the earliest wake-up still to come.
+void arm_timer(Window& w) {
+  const std::optional<double> next = next_wake_up(w.wake_ups);
+  if (!next) {
+    KillTimer(w.hwnd, REDRAW_TIMER);
+    return;
+  }
+  const UINT ms = static_cast<UINT>(std::max(1.0, std::ceil((*next - clock_seconds()) * 1000.0)));
+  SetTimer(w.hwnd, REDRAW_TIMER, ms, nullptr);
+}
 
 void schedule_redraw(Window& w, double seconds) {
-  const UINT ms = static_cast<UINT>(std::max(1.0, std::ceil(seconds * 1000.0)));
-  SetTimer(w.hwnd, REDRAW_TIMER, ms, nullptr);
+  add_wake_up(w.wake_ups, clock_seconds() + seconds);
+  arm_timer(w);
 }
 
 // A system move of the window following the pointer until the button is
@@ -100,8 +153,8 @@ void apply_requests(Window& w, const WindowRequests& requests, bool close_was_re
 
 void upload_fonts_if_needed(Window& w) {
   if (w.app->prepare_fonts(w.scale)) {
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    w.renderer->destroy_fonts_texture();
+    w.renderer->create_fonts_texture();
   }
 }
 
@@ -109,7 +162,7 @@ void render_frame(Window& w) {
   if (w.in_frame || w.closing || !w.app) return;  // a modal loop inside a frame (picker, move) may call back
   w.in_frame = true;
   upload_fonts_if_needed(w);
-  ImGui_ImplOpenGL3_NewFrame();
+  w.renderer->new_frame();
   ImGui_ImplWin32_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
   RECT client;
@@ -133,10 +186,37 @@ void render_frame(Window& w) {
   glViewport(0, 0, width_px, height_px);
   glClearColor(0, 0, 0, 0);  // transparent where nothing is painted
   glClear(GL_COLOR_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  w.renderer->render(ImGui::GetDrawData());
   SwapBuffers(w.dc);
+  if (!std::exchange(w.first_frame_drawn, true)) startup_mark("first-frame");
   w.in_frame = false;
   apply_requests(w, requests, input.close_requested);
+}
+
+// Whether ImGui kept a window of the last frame hidden: a tooltip or other
+// window sized to its content is measured in its first frame and shown from
+// the second, which nothing else may ask for.
+bool imgui_window_waits_for_a_frame() {
+  for (const ImGuiWindow* window : GImGui->Windows) {
+    if (window->Active && (window->HiddenFramesCanSkipItems > 0 || window->HiddenFramesCannotSkipItems > 0)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Draws `frames` frames, and more while the last one could not draw
+// everything yet (a character new to the fonts, a window ImGui held back).
+void draw_frames(Window& w, int frames) {
+  int extra = 0;
+  for (int i = 0; i < frames && !w.closing; ++i) {
+    render_frame(w);
+    const bool more = w.app && (w.app->needs_another_frame() || imgui_window_waits_for_a_frame());
+    if (i + 1 == frames && more && extra < MAX_EXTRA_FRAMES) {
+      ++frames;
+      ++extra;
+    }
+  }
 }
 
 bool is_discrete_input(UINT msg) {
@@ -157,8 +237,12 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
   if (w && ImGui::GetCurrentContext() && ImGui_ImplWin32_WndProcHandler(hwnd, msg, wparam, lparam)) return 1;
   switch (msg) {
     case WM_KEYDOWN:
-      if (w && wparam == VK_RETURN) ++w->enter_presses;
-      if (w && wparam == VK_ESCAPE) ++w->escape_presses;
+      // A key held down repeats its WM_KEYDOWN with the previous-state bit
+      // (30) set; only the first one is a press.
+      if (w && !(lparam & (1 << 30))) {
+        if (wparam == VK_RETURN) ++w->enter_presses;
+        if (wparam == VK_ESCAPE) ++w->escape_presses;
+      }
       break;
     case WM_CLOSE:
       // The screens decide in the next frame whether the window may close.
@@ -177,17 +261,23 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
         render_frame(*w);
       }
       return 0;
+    // Timers and redraw requests are drawn here, not in run_loop: the
+    // system's modal loops (a window move, the folder picker) dispatch them
+    // to this procedure while run_loop waits.
     case WM_TIMER:
       if (w && wparam == REDRAW_TIMER) {
-        KillTimer(hwnd, REDRAW_TIMER);
-        render_frame(*w);
+        if (take_due_wake_ups(w->wake_ups, clock_seconds())) draw_frames(*w, 1);
+        arm_timer(*w);
       }
+      return 0;
+    case WM_APP_REDRAW:
+      if (w) draw_frames(*w, 1);
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hwnd, &ps);
       EndPaint(hwnd, &ps);
-      if (w) render_frame(*w);
+      if (w) draw_frames(*w, 1);
       return 0;
     }
     case WM_ERASEBKGND:
@@ -259,19 +349,10 @@ bool create_gl_context(Window& w) {
   return w.gl && w.wgl.make_current(w.dc, w.gl);
 }
 
-// Messages after which the window is drawn again. Others (the system's caret
-// timer, for one) wake the loop but change nothing on screen.
-bool changes_the_window(const MSG& msg) {
-  if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) return true;
-  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) return true;
-  return msg.message == WM_APP_REDRAW || msg.message == WM_MOUSELEAVE || msg.message == WM_PAINT ||
-         (msg.message == WM_TIMER && msg.wParam == REDRAW_TIMER);
-}
-
 void run_loop(Window& w) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    bool redraw = false, input = false;
+    bool input = false;
     do {
       if (msg.message == WM_QUIT) return;
       TranslateMessage(&msg);
@@ -280,17 +361,12 @@ void run_loop(Window& w) {
       // that arrive together would otherwise cancel out, so discrete input
       // gets a frame of its own.
       if (is_discrete_input(msg.message) && msg.hwnd == w.hwnd) render_frame(w);
-      redraw = redraw || changes_the_window(msg);
-      input = input || (msg.message >= WM_MOUSEFIRST && msg.message <= WM_KEYLAST) || msg.message == WM_MOUSELEAVE;
+      input = input || is_input_message(msg.message);
     } while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
-    // ImGui shows the effect of input one frame later: after input, draw and
-    // settle; after a timer or a redraw request one frame is enough, unless
-    // it met a character the fonts did not have yet.
-    int frames = input ? SETTLE_FRAMES : redraw ? 1 : 0;
-    for (int i = 0; i < frames && !w.closing; ++i) {
-      render_frame(w);
-      if (i + 1 == frames && w.app && w.app->needs_another_frame()) ++frames;
-    }
+    // ImGui shows some effects of input one frame later: after input, draw
+    // and settle. Timers, redraw requests and paints were drawn as they came;
+    // other messages (the system's caret timer, for one) change nothing.
+    if (input) draw_frames(w, SETTLE_FRAMES);
   }
 }
 
@@ -316,11 +392,13 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   HICON icon = options.icon ? icon_from_image(*options.icon) : nullptr;
   w.hwnd = create_native_window(options, w, icon);
   if (!w.hwnd) return Status::failure("the window cannot be created");
+  startup_mark("window");
   SetWindowLongPtrW(w.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w));
   if (!create_gl_context(w)) {
     DestroyWindow(w.hwnd);
     return Status::failure("the OpenGL context cannot be created");
   }
+  startup_mark("opengl-context");
   // An alpha channel the system composes where it can (blur-behind with an
   // empty region makes the desktop show through transparent pixels).
   ImGui_ImplWin32_EnableAlphaCompositing(w.hwnd);
@@ -332,19 +410,31 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   ImGui_ImplWin32_Init(w.hwnd);
-  ImGui_ImplOpenGL3_Init("#version 130");
+  w.renderer = start_renderer();
+  if (!w.renderer) {
+    ImGui_ImplWin32_Shutdown();
+    ImGui::DestroyContext();
+    w.wgl.make_current(nullptr, nullptr);
+    w.wgl.destroy(w.gl);
+    DestroyWindow(w.hwnd);
+    if (icon) DestroyIcon(icon);
+    UnregisterClassW(window_class, GetModuleHandleW(nullptr));
+    return Status::failure("the OpenGL context offers neither OpenGL 3 nor OpenGL 1.1 rendering");
+  }
+  startup_mark(std::string("renderer-") + w.renderer->name);
 
   const HWND hwnd = w.hwnd;
   ShellContext context{w.hwnd, w.scale, [hwnd] { PostMessageW(hwnd, WM_APP_REDRAW, 0, 0); }};
   w.app = create(context);
+  startup_mark("app");
 
   ShowWindow(w.hwnd, SW_SHOWNORMAL);
   UpdateWindow(w.hwnd);
-  render_frame(w);
+  draw_frames(w, 1);
   run_loop(w);
 
   w.app.reset();
-  ImGui_ImplOpenGL3_Shutdown();
+  w.renderer->shutdown();
   ImGui_ImplWin32_Shutdown();
   ImGui::DestroyContext();
   w.wgl.make_current(nullptr, nullptr);

@@ -1,6 +1,9 @@
 // The native window around the toolkit: a Win32 window without a frame,
-// an OpenGL context (WGL), Dear ImGui's Win32 and OpenGL 3 backends, and a
-// message loop that sleeps until input, a timer or a redraw request arrives.
+// an OpenGL context (WGL), Dear ImGui's Win32 backend with its OpenGL 3
+// renderer (or, on a context older than 3.0, the fixed-function OpenGL 2 one),
+// and a message loop that sleeps until input, a timer or a redraw request
+// arrives. Timers and redraw requests are drawn inside the system's modal
+// loops (a window move) too.
 //
 // Sizes are logical points: the shell hands ImGui a display of 860 x 520
 // points with the monitor's DPI scale as its framebuffer scale, converts the
@@ -52,7 +55,7 @@ using CreateShellApp = std::function<std::unique_ptr<ShellApp>(const ShellContex
 
 // Opens the window, calls create once the window and its OpenGL context
 // exist, then runs until the window has closed. Fails when the window or the
-// OpenGL context cannot be made.
+// OpenGL context cannot be made, or neither renderer can draw with it.
 Status run_shell(const ShellOptions& options, const CreateShellApp& create);
 
 // The subclass procedure that removes the native frame: WM_NCCALCSIZE with

@@ -107,6 +107,30 @@ void move_on_drag(Ui& ui, ImGuiID id) {
   }
 }
 
+// Whether the item has the keyboard focus with its focus ring showing (moved
+// there with the arrow keys; a click focuses without the ring).
+bool keyboard_focused(ImGuiID id) {
+  const ImGuiContext& g = *GImGui;
+  return g.NavId == id && !g.NavDisableHighlight;
+}
+
+// Enter presses the button that has the keyboard focus.
+bool pressed_by_enter(Ui& ui, ImGuiID id) {
+  if (!ui.enter || !keyboard_focused(id)) return false;
+  ui.enter_taken = true;
+  return true;
+}
+
+// The delay until the text caret next shows or hides: ImGui draws it for the
+// first 0.8 s of every 1.2 s of its blink clock, and steadily while the clock
+// is below zero (just after typing).
+double caret_blink_change_in(float blink_clock) {
+  constexpr double period = 1.2, shown = 0.8;
+  if (blink_clock < 0) return shown - blink_clock;
+  const double phase = std::fmod(static_cast<double>(blink_clock), period);
+  return phase < shown ? shown - phase : period - phase;
+}
+
 // The colour with its alpha multiplied (a disabled widget is drawn fainter).
 ImU32 faded(ImU32 color, float alpha) {
   const auto a = static_cast<unsigned>(static_cast<float>((color >> IM_COL32_A_SHIFT) & 0xFF) * alpha + 0.5f);
@@ -136,7 +160,7 @@ bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look,
   if (!ImGui::ItemAdd(box, id)) return false;
   if (!enabled) ImGui::BeginDisabled();
   bool hovered = false, held = false;
-  const bool pressed = ImGui::ButtonBehavior(box, id, &hovered, &held);
+  const bool pressed = ImGui::ButtonBehavior(box, id, &hovered, &held) || (enabled && pressed_by_enter(ui, id));
   // Hovered and pressed buttons grow by one point and show a brighter outline.
   const float grow = (hovered || held) && enabled ? 1.0f : 0.0f;
   const ImRect drawn(box.Min - ImVec2(grow, grow), box.Max + ImVec2(grow, grow));
@@ -265,6 +289,22 @@ FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& fo
   ImGui::SetNextItemWidth(field_width);
   result.edited = ImGui::InputText("##install-folder", &folder);
   observe_last_item(ui, "install-folder");
+  const ImGuiID field = ImGui::GetItemID();
+  const bool editing = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
+  // The focus outline while the field takes the keys, else the hover outline
+  // over the idle one; both inside the field's edge.
+  if (editing || hovered) {
+    ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                        editing ? theme::Accent : theme::OutlineHovered,
+                                        ImGui::GetStyle().FrameRounding, 0, 1.0f);
+  }
+  // The caret blinks on ImGui's frame clock: the window draws when it
+  // changes, and only while the field has the focus.
+  if (editing) {
+    if (const ImGuiInputTextState* state = ImGui::GetInputTextState(field)) {
+      ui.requests.redraw_in(caret_blink_change_in(state->CursorAnim) + 0.01);
+    }
+  }
   ImGui::PopStyleColor(4);
   ImGui::PopStyleVar();
   ImGui::PopFont();
@@ -384,7 +424,8 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
 
 bool close_button(Ui& ui, std::string_view tooltip) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const bool clicked = ImGui::InvisibleButton("close", ImVec2(CLOSE_SIZE, CLOSE_SIZE));
+  const bool clicked =
+      ImGui::InvisibleButton("close", ImVec2(CLOSE_SIZE, CLOSE_SIZE)) || pressed_by_enter(ui, ImGui::GetItemID());
   observe_last_item(ui, "close");
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* dl = ImGui::GetWindowDrawList();

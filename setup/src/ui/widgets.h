@@ -1,5 +1,8 @@
 // The program's own widgets and painters, drawn with Dear ImGui.
 //
+// A button with the keyboard focus (the focus ring showing) is pressed by
+// Enter as by Space, and then marks the frame's Enter taken.
+//
 // Every widget places itself at the current cursor of the content column and
 // advances it by its height plus the style's item spacing (6 points); all
 // sizes are logical points. Interaction ids are ImGui ids made from a fixed
@@ -64,6 +67,8 @@ struct Ui {
   WindowRequests& requests;
   Column column;
   const ItemObserver* observer = nullptr;
+  bool enter = false;        // Enter was pressed in this frame
+  bool enter_taken = false;  // a button with the keyboard focus was pressed by it
 };
 
 void space(float points);

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Time to the window's first frame, side by side with a bare GUI process.
+
+  bench/first_frame.py [rounds] [lang ...]     (after scripts/build.sh and one test run)
+
+Each round starts, in one Wine prefix and on one private Xvfb screen, the
+bare GUI-subsystem program (build/bench/bare_gui.exe, which imports user32
+and gdi32 and only says when it runs) and then the setup window in each language asked for (default en, ja),
+and reads the start-up marks both send with OutputDebugString
+(WINEDEBUG=+debugstr). Times are seconds from the moment the benchmark
+starts the process. Printed: the median of each stage, the first frame's
+lead over the bare start, and the window's peak memory (VmHWM).
+"""
+
+import os
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+BUILD = os.environ.get("BUILD_DIR", os.path.join(ROOT, "build"))
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(ROOT, "tests", "gui"))
+os.environ.setdefault("VELMORA_WINE_ROOT", os.path.join(BUILD, "wine"))
+os.environ.setdefault("VELMORA_SETUP_EXE", os.path.join(BUILD, "VelmoraDpsMeter-Setup.exe"))
+import guilib as g  # noqa: E402
+
+MARK = re.compile(r'velmora-startup (\S+) (\d+\.\d+)')
+BARE = os.path.join(BUILD, "bench", "bare_gui.exe")
+
+
+def marks_of(proc, until, timeout=30):
+    """Reads the process's error output until the mark `until`; {stage: time}."""
+    marks, deadline = {}, time.monotonic() + timeout
+    while until not in marks:
+        if time.monotonic() > deadline:
+            raise RuntimeError("no %s mark; marks so far: %s" % (until, marks))
+        proc.error_log.seek(0)
+        for stage, at in MARK.findall(proc.error_log.read().decode(errors="replace")):
+            marks.setdefault(stage, float(at))
+        time.sleep(0.01)
+    return marks
+
+
+def peak_memory_kb(pid):
+    """VmHWM of a Linux process (under Wine 8, `wine program.exe` becomes the
+    process that runs the program)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def timed_start(session, args, env, until):
+    started = time.time()
+    proc = session.spawn(args, env=dict(env, WINEDEBUG="err+all,fixme-all,+debugstr"))
+    marks = marks_of(proc, until)
+    return proc, {stage: at - started for stage, at in marks.items()}
+
+
+def main():
+    rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 10
+    langs = sys.argv[2:] or ["en", "ja"]
+    session = g.Session("bench-first-frame")
+    results = {"bare": []}
+    memory = {}
+    try:
+        # A running wineserver and desktop, as for any program after the first.
+        session.wine(["cmd", "/c", "exit"])
+        keeper = session.spawn(["notepad"])
+        time.sleep(2)
+        for _ in range(rounds):
+            proc, t = timed_start(session, [BARE], {}, "start")
+            proc.wait(timeout=30)
+            results["bare"].append(t)
+            for lang in langs:
+                proc, t = timed_start(session, [session.setup_exe], {"LC_ALL": g.LOCALES[lang]}, "first-frame")
+                time.sleep(0.5)
+                memory.setdefault(lang, []).append(peak_memory_kb(proc.pid))
+                proc.kill()
+                proc.wait(timeout=30)
+                results.setdefault(lang, []).append(t)
+        keeper.kill()
+    finally:
+        session.close()
+    bare = statistics.median(r["start"] for r in results["bare"])
+    print("bare GUI process start: %.3f s (median of %d)" % (bare, rounds))
+    for lang in langs:
+        runs = results[lang]
+        stages = sorted(runs[0], key=lambda s: runs[0][s])
+        print("%s window:" % lang)
+        for stage in stages:
+            print("  %-18s %.3f s" % (stage, statistics.median(r[stage] for r in runs if stage in r)))
+        first = statistics.median(r["first-frame"] for r in runs)
+        print("  first frame %.3f s after the bare start; peak memory %.1f MB" % (
+            first - bare, statistics.median(m for m in memory[lang] if m) / 1024))
+
+
+if __name__ == "__main__":
+    main()
