@@ -53,4 +53,10 @@ target_compile_definitions(imgui PUBLIC
 # No file functions: the window keeps no settings or log file. Size over
 # speed: the window draws a few hundred vertices a frame.
 target_compile_options(imgui PRIVATE -Os -w)
+# ImGui's sscanf (settings text it never reads, number fields it does not
+# have) is the system C library's, not MinGW's portable one with its own
+# floating-point parsing: about 25 KB less. stdio.h comes first, before any
+# C++ library header switches MinGW's own stdio on for good.
+target_compile_definitions(imgui PRIVATE __USE_MINGW_ANSI_STDIO=0)
+target_compile_options(imgui PRIVATE -include stdio.h)
 velmora_link_time_optimised(libdeflate_inflate imgui)

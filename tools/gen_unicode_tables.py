@@ -66,13 +66,35 @@ def ranges_cpp(name, ranges):
             f"const std::size_t {name}_count = {len(ranges)};\n")
 
 
+def lower_runs(mapping):
+    """The single-code-point mappings as runs: `count` codes from `first`,
+    `stride` apart (1, or 2 where capitals and small letters alternate),
+    each mapped to itself plus `delta`. 1,400 mappings make about 200 runs."""
+    runs = []
+    for code in sorted(c for c, to in mapping.items() if len(to) == 1):
+        delta = mapping[code][0] - code
+        if runs:
+            first, count, stride, run_delta = runs[-1]
+            last = first + (count - 1) * stride
+            if run_delta == delta and count < 0xFFFF:
+                if count == 1 and code - first in (1, 2):
+                    runs[-1] = [first, 2, code - first, delta]
+                    continue
+                if code - last == stride:
+                    runs[-1][1] += 1
+                    continue
+        runs.append([code, 1, 1, delta])
+    return runs
+
+
 def main():
     ucd, out = sys.argv[1], sys.argv[2]
     mapping = lower_mappings(ucd)
     if any(len(v) > 3 for v in mapping.values()):
         raise SystemExit("a lower-case mapping longer than three code points")
+    runs = [f"    {{0x{first:04X}, {count}, {stride}, {delta}}}" for first, count, stride, delta in lower_runs(mapping)]
     rows = []
-    for code in sorted(mapping):
+    for code in sorted(c for c, to in mapping.items() if len(to) > 1):
         to = mapping[code] + [0] * (3 - len(mapping[code]))
         rows.append(f"    {{0x{code:04X}, {len(mapping[code])}, {{0x{to[0]:04X}, 0x{to[1]:04X}, 0x{to[2]:04X}}}}}")
     props = os.path.join(ucd, "PropList.txt")
@@ -82,8 +104,10 @@ def main():
         "// Do not edit.\n"
         '#include "base/unicode_tables.h"\n\n'
         "namespace setup::unicode_tables {\n\n"
-        f"const LowerMapping lower_mappings[] = {{\n" + ",\n".join(rows) + "\n};\n"
-        f"const std::size_t lower_mappings_count = {len(rows)};\n\n"
+        f"const LowerRun lower_runs[] = {{\n" + ",\n".join(runs) + "\n};\n"
+        f"const std::size_t lower_runs_count = {len(runs)};\n\n"
+        f"const LowerMapping lower_multiples[] = {{\n" + ",\n".join(rows) + "\n};\n"
+        f"const std::size_t lower_multiples_count = {len(rows)};\n\n"
         + ranges_cpp("white_space", property_ranges(props, "White_Space")) + "\n"
         + ranges_cpp("cased", property_ranges(derived, "Cased")) + "\n"
         + ranges_cpp("case_ignorable", property_ranges(derived, "Case_Ignorable")) + "\n"

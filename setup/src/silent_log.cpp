@@ -1,8 +1,8 @@
 #include "silent_log.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "base/digits.h"
 #include "sys/files.h"
 
 namespace setup {
@@ -36,10 +36,9 @@ std::uint32_t SilentLog::exit_with(std::uint32_t code) {
 }
 
 std::string log_line(const SYSTEMTIME& utc, std::initializer_list<std::string_view> parts) {
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ  ", utc.wYear, utc.wMonth, utc.wDay,
-                utc.wHour, utc.wMinute, utc.wSecond, utc.wMilliseconds);
-  std::string line(stamp);
+  std::string line = decimal_text(utc.wYear, 4) + "-" + decimal_text(utc.wMonth, 2) + "-" + decimal_text(utc.wDay, 2) +
+                     "T" + decimal_text(utc.wHour, 2) + ":" + decimal_text(utc.wMinute, 2) + ":" +
+                     decimal_text(utc.wSecond, 2) + "." + decimal_text(utc.wMilliseconds, 3) + "Z  ";
   for (const std::string_view part : parts) line.append(part);
   line.append("\r\n");
   return line;

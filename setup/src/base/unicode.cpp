@@ -22,12 +22,25 @@ bool in_ranges(const tables::CodeRange* ranges, std::size_t count, char32_t code
 bool is_cased(char32_t c) { return in_ranges(tables::cased, tables::cased_count, c); }
 bool is_case_ignorable(char32_t c) { return in_ranges(tables::case_ignorable, tables::case_ignorable_count, c); }
 
-const tables::LowerMapping* find_lower(char32_t code) {
-  const tables::LowerMapping* begin = tables::lower_mappings;
-  const tables::LowerMapping* end = begin + tables::lower_mappings_count;
-  const auto* it = std::lower_bound(begin, end, code,
-                                    [](const tables::LowerMapping& m, char32_t c) { return m.from < c; });
-  return it != end && it->from == code ? it : nullptr;
+// The full lower case of one code point into `out`; returns how many code
+// points it has, 0 when the code point is its own lower case.
+int lower_case_of(char32_t code, char32_t (&out)[3]) {
+  const tables::LowerMapping* multiples_end = tables::lower_multiples + tables::lower_multiples_count;
+  const auto* multiple = std::lower_bound(tables::lower_multiples, multiples_end, code,
+                                          [](const tables::LowerMapping& m, char32_t c) { return m.from < c; });
+  if (multiple != multiples_end && multiple->from == code) {
+    std::copy(multiple->to, multiple->to + multiple->length, out);
+    return multiple->length;
+  }
+  const tables::LowerRun* runs_end = tables::lower_runs + tables::lower_runs_count;
+  const auto* run = std::upper_bound(tables::lower_runs, runs_end, code,
+                                     [](char32_t c, const tables::LowerRun& r) { return c < r.first; });
+  if (run == tables::lower_runs) return 0;
+  --run;
+  const char32_t offset = code - run->first;
+  if (offset % run->stride != 0 || offset / run->stride >= run->count) return 0;
+  out[0] = static_cast<char32_t>(static_cast<std::int64_t>(code) + run->delta);
+  return 1;
 }
 
 constexpr char32_t capital_sigma = 0x03A3;
@@ -67,10 +80,11 @@ std::string to_lower_full(std::string_view utf8) {
       out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
     } else if (c == capital_sigma && ends_word(codes, i)) {
       append_utf8(out, final_sigma);
-    } else if (const auto* m = find_lower(c)) {
-      for (int k = 0; k < m->length; ++k) append_utf8(out, m->to[k]);
     } else {
-      append_utf8(out, c);
+      char32_t lower[3];
+      const int length = lower_case_of(c, lower);
+      if (length == 0) append_utf8(out, c);
+      for (int k = 0; k < length; ++k) append_utf8(out, lower[k]);
     }
   }
   return out;

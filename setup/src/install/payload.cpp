@@ -2,11 +2,12 @@
 
 #include <libdeflate.h>
 
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
+
+#include "base/digits.h"
 
 // Bounds of the payload block; see setup/res/payload.S.in.
 extern "C" const std::uint8_t velmora_payload_begin[];
@@ -51,9 +52,7 @@ std::uint64_t little_endian(const std::uint8_t* bytes, int count) {
 }
 
 std::string described(std::uint64_t length, std::uint32_t crc) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(crc));
-  return std::to_string(length) + " bytes with CRC-32 " + hex;
+  return std::to_string(length) + " bytes with CRC-32 " + hex32_text(crc);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <cstdio>
 #include <system_error>
 
+#include "base/digits.h"
 #include "base/utf.h"
 #include "sys/handles.h"
 #include "sys/os_error.h"
@@ -60,9 +60,7 @@ std::string hresult_message(HRESULT hr) {
 }
 
 std::string hex(HRESULT hr) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(hr));
-  return buffer;
+  return hex32_text(static_cast<std::uint32_t>(hr));
 }
 
 // The COM error text of the first failing call, taken right after that call

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #define STBTT_STATIC
@@ -20,6 +19,13 @@
 namespace setup {
 
 namespace {
+
+// Names an atlas entry (ImGui keeps a fixed buffer; the names are short).
+void set_name(ImFontConfig& config, std::string_view name) {
+  const std::size_t length = std::min(name.size(), sizeof config.Name - 1);
+  std::memcpy(config.Name, name.data(), length);
+  config.Name[length] = '\0';
+}
 
 struct CjkRow {
   Lang lang;
@@ -227,7 +233,7 @@ void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale) {
     ImFontConfig cjk;
     cjk.MergeMode = true;
     cjk.OversampleH = 1;
-    std::snprintf(cjk.Name, sizeof cjk.Name, "cjk");
+    set_name(cjk, "cjk");
     add_face(atlas, cjk, *fonts.cjk, em, ranges);
   };
   // The settings ImGui's AddFontDefault gives its face.
@@ -236,7 +242,7 @@ void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale) {
     face.MergeMode = merge;
     face.EllipsisChar = 0x0085;
     face.GlyphOffset.y = std::floor(imgui_size(fonts.default_face, em) / 13.0f);
-    std::snprintf(face.Name, sizeof face.Name, "default");
+    set_name(face, "default");
     return add_face(atlas, face, fonts.default_face, em, ranges);
   };
   const auto baked = [&](float size) { return std::round(size * scale * 2.0f) / 2.0f; };
@@ -245,7 +251,7 @@ void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale) {
     ImFontConfig base;
     base.OversampleH = 2;
     base.OversampleV = 1;
-    std::snprintf(base.Name, sizeof base.Name, "noto-sans");
+    set_name(base, "noto-sans");
     fonts.fonts[size] = add_face(atlas, base, fonts.noto_sans, baked(size), ranges);
     add_default(baked(size), true);
     add_cjk(baked(size));

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <string>
+
+#include "base/digits.h"
 
 namespace setup {
 
@@ -12,10 +14,9 @@ void startup_mark(std::string_view stage) {
   const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
   constexpr unsigned long long unix_epoch = 116444736000000000ULL;  // 1970-01-01 in 100 ns since 1601
   const unsigned long long since_epoch = ticks - unix_epoch;
-  char line[128];
-  std::snprintf(line, sizeof line, "velmora-startup %.*s %llu.%06llu\n", static_cast<int>(stage.size()), stage.data(),
-                since_epoch / 10000000ULL, (since_epoch % 10000000ULL) / 10ULL);
-  OutputDebugStringA(line);
+  const std::string line = "velmora-startup " + std::string(stage) + " " + decimal_text(since_epoch / 10000000ULL) + "." +
+                           decimal_text((since_epoch % 10000000ULL) / 10ULL, 6) + "\n";
+  OutputDebugStringA(line.c_str());
 }
 
 }  // namespace setup
