@@ -22,8 +22,6 @@ import guilib as g
 from guilib import expect
 
 CLOSE_PROGRAM_BUTTON = (766, 416)
-RUNNING_BOX = (328, 416)  # inside the running-application box, clear of its text
-BOX_FILL = g.blend(g.WARNING, g.WINDOW_BG, 22 / 255)
 
 
 def setup_windows(s):
@@ -115,7 +113,7 @@ def close_program_keeps_the_window_drawing(s):
         dst.write(src.read())
     fake = s.spawn([app_exe, "--ignore-quit"])
     w = s.open()
-    w.wait_until(lambda i: g.close_to(i.pixel(*RUNNING_BOX), BOX_FILL, 2), "the running-application box")
+    w.wait_until(lambda i: g.close_to(i.pixel(*g.RUNNING_BOX), g.RUNNING_BOX_FILL, 2), "the running-application box")
     w.click(*CLOSE_PROGRAM_BUTTON)
     clicked = time.monotonic()
 
@@ -132,7 +130,7 @@ def close_program_keeps_the_window_drawing(s):
            "already been ended" % (time.monotonic() - clicked))
     w.save("closing-app", img)
     expect(g.close_cross_colour(img) is None, "the close button is drawn while the application is closed")
-    expect(g.close_to(img.pixel(*RUNNING_BOX), BOX_FILL, 2), "the form changed while the application is closed")
+    expect(g.close_to(img.pixel(*g.RUNNING_BOX), g.RUNNING_BOX_FILL, 2), "the form changed while the application is closed")
     expect(not g.has_secondary_button(img), "Cancel is not drawn disabled while the application is closed")
 
     # Nothing the user does now is carried out, now or later.
@@ -144,7 +142,7 @@ def close_program_keeps_the_window_drawing(s):
     expect(w.alive() and w.mapped(), "the window closed while the application was closed")
 
     g.wait_for(lambda: fake.poll() is not None, "the application to be ended", timeout=20)
-    w.wait_until(lambda i: i.pixel(*RUNNING_BOX) == g.WINDOW_BG and i.pixel(*g.PRIMARY_PROBE) == g.ACCENT,
+    w.wait_until(lambda i: i.pixel(*g.RUNNING_BOX) == g.WINDOW_BG and i.pixel(*g.PRIMARY_PROBE) == g.ACCENT,
                  "the box to go and the Install button to be enabled")
     w.settle()  # every click and key above has had its frame
     expect(g.close_cross_colour(w.shot()) is not None, "no close button after the application was closed")

@@ -518,6 +518,8 @@ CLOSE_CENTRE = (827, 26)
 # The two checkboxes of the install form (their boxes, 18 points square).
 DESKTOP_BOX = (331, 294)
 LAUNCH_BOX = (331, 327)
+RUNNING_BOX = (328, 416)      # inside the update form's running-application box, clear of its text
+RUNNING_BOX_FILL = blend(WARNING, WINDOW_BG, 22 / 255)
 FIELD_PROBE = (700, 241)        # inside the install form's folder field, right of its text
 FIELD_TEXT = (332, 232, 700, 252)  # inside the folder field, where its text runs
 

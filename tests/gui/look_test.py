@@ -238,15 +238,15 @@ def folder_outlines(s):
     """The folder field's outline: idle white at alpha 36, hovered white at
     alpha 70 over it, Accent while it has the focus, on the field's edge."""
     w = s.open()
-    edge = (500, 202)
+    edge = (500, 226)
     idle = w.save_at_rest("look-field-idle").pixel(*edge)
     expect(close_to(idle, white_over(g.DEEP_BG, 36), 1), "idle outline: %s" % (idle,))
-    w.move(500, 218)
+    w.move(500, 251)
     w.wait_until(lambda i: close_to(i.pixel(*edge), white_over(idle, 70), 1), "the hover outline")
-    w.click(500, 218)
+    w.click(500, 251)
     w.move(*g.PANEL_GAP)
     img = w.wait_until(lambda i: i.pixel(*edge) == g.ACCENT, "the focus outline")
-    expect(img.pixel(500, 233) == g.ACCENT, "no focus outline at the field's bottom edge: %s" % (img.pixel(500, 233),))
+    expect(img.pixel(500, 257) == g.ACCENT, "no focus outline at the field's bottom edge: %s" % (img.pixel(500, 257),))
 
 
 if __name__ == "__main__":

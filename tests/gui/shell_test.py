@@ -84,14 +84,14 @@ def old_opengl(version, glsl=None):
         expect("velmora-startup renderer-opengl2 " in g.error_output(w.proc),
                "OpenGL %s: not drawn with the fixed-function renderer; it said: %s" % (version, g.error_output(w.proc)))
         img = w.save_at_rest("opengl-" + version)
-        for point, expected, what in [(g.PRIMARY_PROBE, g.ACCENT, "primary button"), ((700, 218), g.DEEP_BG, "folder field"),
+        for point, expected, what in [(g.PRIMARY_PROBE, g.ACCENT, "primary button"), (g.FIELD_PROBE, g.DEEP_BG, "folder field"),
                                       ((600, 52), white_over(g.WINDOW_BG, 22), "separator"),
                                       (g.CLOSE_CENTRE, g.MUTED_TEXT, "close cross")]:
             got = img.pixel(*point)
             expect(close_to(got, expected, 30 if what == "close cross" else 1), "%s at %s: %s" % (what, point, got))
         # The banner picture is drawn (the moon, bright, at the top of the banner).
         expect(sum(img.pixel(185, 128)) > 450, "no banner picture: %s" % (img.pixel(185, 128),))
-        w.click(331, 304)  # no launch
+        w.click(*g.LAUNCH_BOX)  # no launch
         w.click(*g.PRIMARY_PROBE)
         w.wait_until(g.is_finished, "the Finished screen")
         w.key("Escape")

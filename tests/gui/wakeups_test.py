@@ -19,11 +19,9 @@ import time
 import guilib as g
 from guilib import expect
 
-RUNNING_BOX = (330, 385)  # inside the running-application box
-
 
 def box_shown(img):
-    return g.close_to(img.pixel(*RUNNING_BOX), g.blend(g.WARNING, g.WINDOW_BG, 22 / 255), 2)
+    return g.close_to(img.pixel(*g.RUNNING_BOX), g.RUNNING_BOX_FILL, 2)
 
 
 def tooltip_shown(img):
@@ -46,7 +44,7 @@ def watch_under_tooltip(s):
 def job_ends_mid_drag(s):
     s.silent_install()
     w = s.open()
-    holder = s.hold(s.install_dir + "\\velmora-dps-meter.exe")
+    lock = s.hold_lock()  # the job waits for another setup's transaction
     w.click(*g.PRIMARY_PROBE)
     w.wait_until(g.is_running, "the progress screen", timeout=5)
     # Press on the banner and move past the drag threshold: the move loop runs
@@ -66,7 +64,7 @@ def job_ends_mid_drag(s):
     after = w.position()
     expect(after[0] - before[0] == 30, "the window did not follow the pointer: %s, then %s" % (before, after))
     try:
-        holder.release()
+        lock.release()
         w.wait_until(g.is_finished, "the Finished screen while the window is held", timeout=8)
     finally:
         s.x("mouseup", "1")
