@@ -8,6 +8,9 @@ looks at pixel 1.5 p, and the pointer at pixel 1.5 p acts on point p. On a
 screen smaller than 860 x 520 the window takes the whole screen and lays the
 screens out in that size."""
 
+import os
+import signal
+
 import guilib as g
 from guilib import close_to, expect, white_over
 
@@ -75,6 +78,27 @@ def small_screen(s):
     w.wait_until(lambda i: close_to(i.pixel(*g.STATUS_ICON), g.ACCENT, 2), "the Finished screen")
 
 
+def click_then_move(s):
+    """A click on the launch box and a move onto the primary button that the
+    window takes in together, as on a busy machine (its process is stopped
+    meanwhile): the click acts where it was made, not where the pointer is
+    when the window gets to it."""
+    w = s.open()
+    os.kill(w.proc.pid, signal.SIGSTOP)
+    try:
+        w.click(*g.LAUNCH_BOX)
+        w.move(*g.PRIMARY_PROBE)
+    finally:
+        os.kill(w.proc.pid, signal.SIGCONT)
+    w.settle()
+    expect(g.is_install_form(w.shot()), "the click on the launch box pressed the primary button")
+    w.click(*g.PRIMARY_PROBE)
+    img = w.wait_until(g.is_finished, "the Finished screen")
+    expect(g.has_secondary_button(img), "Launch after installation is still ticked: the click went elsewhere")
+    w.click(*g.PRIMARY_PROBE)  # Launch
+    expect(w.wait_exit() == 0, "Launch: exit code %s" % w.proc.returncode)
+
+
 def old_opengl(version, glsl=None):
     def case(s):
         env = {"MESA_GL_VERSION_OVERRIDE": version, "WINEDEBUG": "err+all,fixme-all,+debugstr"}
@@ -100,5 +124,5 @@ def old_opengl(version, glsl=None):
 
 
 if __name__ == "__main__":
-    g.main({"dpi-150": dpi_150, "small-screen": small_screen, "opengl-2.1": old_opengl("2.1", "120"),
+    g.main({"dpi-150": dpi_150, "small-screen": small_screen, "click-then-move": click_then_move, "opengl-2.1": old_opengl("2.1", "120"),
             "opengl-1.1": old_opengl("1.1")}, screens={"small-screen": "800x480"})

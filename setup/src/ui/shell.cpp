@@ -8,9 +8,11 @@
 #include <imgui_internal.h>
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "base/utf.h"
 #include "ui/frame_pacing.h"
@@ -99,6 +101,9 @@ struct Window {
   bool in_frame = false;
   bool closing = false;
   bool first_frame_drawn = false;
+  // Where the last mouse message put the pointer, in client pixels; none
+  // after it left the window.
+  std::optional<POINT> pointer;
 };
 
 Window* window_of(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -170,6 +175,14 @@ void render_frame(Window& w) {
   const int width_px = client.right - client.left, height_px = client.bottom - client.top;
   io.DisplaySize = ImVec2(static_cast<float>(width_px) / w.scale, static_cast<float>(height_px) / w.scale);
   io.DisplayFramebufferScale = ImVec2(w.scale, w.scale);
+  // ImGui's backend reads the pointer's position at the start of the frame
+  // (GetCursorPos), which on a busy machine is where the pointer is now, not
+  // where it was when the message of this frame came: a click followed by a
+  // quick move would land on whatever the pointer has moved to. The position
+  // the message itself carries is the one that counts; the backend still
+  // decides whether the window has the pointer at all.
+  if (io.MousePos.x > -FLT_MAX && w.pointer) io.MousePos = ImVec2(static_cast<float>(w.pointer->x),
+                                                                     static_cast<float>(w.pointer->y));
   if (io.MousePos.x > -FLT_MAX) io.MousePos = ImVec2(io.MousePos.x / w.scale, io.MousePos.y / w.scale);
 
   ImGui::NewFrame();
@@ -236,6 +249,15 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
   Window* w = window_of(hwnd);
   if (w && ImGui::GetCurrentContext() && ImGui_ImplWin32_WndProcHandler(hwnd, msg, wparam, lparam)) return 1;
   switch (msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN: case WM_MBUTTONUP:
+      if (w) w->pointer = POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      break;
+    case WM_MOUSELEAVE:
+      if (w) w->pointer.reset();
+      break;
     case WM_KEYDOWN:
       // A key held down repeats its WM_KEYDOWN with the previous-state bit
       // (30) set; only the first one is a press.
