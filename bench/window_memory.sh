@@ -2,11 +2,11 @@
 # Peak resident memory (VmHWM) of the installer window, per language: starts the window on a private Xvfb screen in a Wine prefix of
 # its own, waits until it has drawn and settled, reads VmHWM of the Linux
 # process that runs the .exe, then ends it.
-#   tests/bench/window_memory.sh [language ...]    (en ja by default; locales as LC_ALL takes them)
+#   bench/window_memory.sh [language ...]    (en ja by default; locales as LC_ALL takes them)
 # The Japanese window takes the Noto CJK collection from its Linux path
 # (Debian's fonts-noto-cjk). font_bench.exe times the font set-up itself.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/../.." && pwd)
+here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 exe=$build/VelmoraDpsMeter-Setup.exe
 [ -f "$exe" ] || { echo "build first: $exe is missing" >&2; exit 1; }
