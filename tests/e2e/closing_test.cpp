@@ -41,7 +41,8 @@ class ClosingTest : public testing::Test {
 
   // Puts the misbehaving test program in place of the installed application.
   void install_fake_app() {
-    ASSERT_TRUE(CopyFileW(utf16_from_utf8(fake_app_exe()).c_str(), utf16_from_utf8(installed_app).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(utf16_from_utf8(fake_app_exe()).c_str(), utf16_from_utf8(installed_app).c_str(), FALSE))
+        << "os error " << GetLastError();
   }
 
   DWORD app_exit_code(DWORD wait_ms) {
