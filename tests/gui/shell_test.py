@@ -72,10 +72,14 @@ def small_screen(s):
     expect(img.pixel(780, 443) == g.WINDOW_BG, "the primary button reaches past the column")
     expect(img.pixel(772, 462) == g.WINDOW_BG, "the primary button reaches below the column")
     expect(img.pixel(767, 26) == g.MUTED_TEXT, "no close button at the strip's right end (767, 26)")
-    # Without the launch: the application's window would cover part of this one.
-    w.click(*g.LAUNCH_BOX)
+    # Without the launch: the application's window would cover part of this
+    # one. In the narrower column the intro takes a third line, so the box is
+    # one body line lower than on the full-size form.
+    w.click(g.LAUNCH_BOX[0], g.LAUNCH_BOX[1] + 21)
     w.click(772, 443)
-    w.wait_until(lambda i: close_to(i.pixel(*g.STATUS_ICON), g.ACCENT, 2), "the Finished screen")
+    img = w.wait_until(lambda i: close_to(i.pixel(*g.STATUS_ICON), g.ACCENT, 2), "the Finished screen")
+    expect(close_to(img.pixel(632, 443), white_over(g.WINDOW_BG, 14), 3),
+           "Finished offers no Done beside Launch: the launch box was not unticked")
 
 
 def click_then_move(s):
