@@ -159,6 +159,16 @@ def status_icons(s):
     expect(close_to(img.pixel(343, 115), g.ON_ACCENT, 30), "no check mark: %s" % (img.pixel(343, 115),))
 
 
+def registered_in(s, name):
+    """The application in the folder `name`, which the registration names as
+    the install location: the update form proposes that folder."""
+    os.makedirs(s.linux_path(name))
+    shutil.copyfile(os.environ["VELMORA_APP_EXE"], s.linux_path(name + "\\velmora-dps-meter.exe"))
+    result = s.wine(["reg", "add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                     "VelmoraDpsMeter", "/v", "InstallLocation", "/t", "REG_SZ", "/d", name, "/f"])
+    expect(result.returncode == 0, "InstallLocation could not be set")
+
+
 def registry_folder(s):
     """A folder from the registry in letters the window has not drawn before
     (Greek) is drawn in them, not in replacement glyphs: two names of the
@@ -166,11 +176,7 @@ def registry_folder(s):
     s.silent_install()
     fields = []
     for name in ["C:\\Ωμέγα", "C:\\Ψυχής"]:
-        os.makedirs(s.linux_path(name))
-        shutil.copyfile(os.environ["VELMORA_APP_EXE"], s.linux_path(name + "\\velmora-dps-meter.exe"))
-        result = s.wine(["reg", "add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-                         "VelmoraDpsMeter", "/v", "InstallLocation", "/t", "REG_SZ", "/d", name, "/f"])
-        expect(result.returncode == 0, "InstallLocation could not be set")
+        registered_in(s, name)
         w = s.open(lang=None)  # file names outside ASCII need a UTF-8 locale
         field = w.shot().crop(324, 256, 726, 285)  # the update form's folder field
         w.proc.kill()
@@ -188,11 +194,7 @@ def folder_beyond_bmp(s):
     taking it back leaves the same folder, and the update goes there."""
     s.silent_install()
     name = "C:\\Spiele\\Meter \U0001F600\U00020BB7"
-    os.makedirs(s.linux_path(name))
-    shutil.copyfile(os.environ["VELMORA_APP_EXE"], s.linux_path(name + "\\velmora-dps-meter.exe"))
-    result = s.wine(["reg", "add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-                     "VelmoraDpsMeter", "/v", "InstallLocation", "/t", "REG_SZ", "/d", name, "/f"])
-    expect(result.returncode == 0, "InstallLocation could not be set")
+    registered_in(s, name)
     w = s.open(lang=None)  # file names outside ASCII need a UTF-8 locale
     w.click(700, 270)  # the update form's folder field
     w.key("End")
