@@ -1,8 +1,8 @@
 #include "entry.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
+#include "base/argv.h"
 #include "base/utf.h"
 #include "command_line.h"
 #include "install/install.h"
@@ -20,12 +20,8 @@
 namespace setup {
 
 std::vector<std::wstring> process_arguments() {
-  int count = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
-  const UniqueLocalMemory owner(argv);
-  std::vector<std::wstring> args;
-  for (int i = 0; argv && i < count; ++i) args.emplace_back(argv[i]);
-  return args;
+  // Split here rather than by CommandLineToArgvW: shell32 would load first.
+  return split_command_line(std::wstring_view(GetCommandLineW()));
 }
 
 namespace {
@@ -37,6 +33,9 @@ void log_start(SilentLog& log) {
 }
 
 std::uint32_t run_silent_install(bool run, SilentLog& log) {
+  // The payload inflates while the known folders load shell32 (and with it
+  // user32 and gdi32, slow to start) and the registry is read.
+  PayloadInflatedAhead payload;
   const UserFolders folders = user_folders();
   const auto existing = find_existing_install();
   // An update keeps the user's current choice of a desktop shortcut.
@@ -44,7 +43,7 @@ std::uint32_t run_silent_install(bool run, SilentLog& log) {
                                           : InstallRequest{default_install_dir(folders), true};
   log.write({message_text(Msg::Installing, log.lang), " ", request.install_dir});
   wait_for_app_exit(request.install_dir);
-  if (const Status installed = run_locked([&] { return run_install(request, log); }); !installed.ok()) {
+  if (const Status installed = run_locked([&] { return run_install(request, log, [&] { return payload.take(); }); }); !installed.ok()) {
     log.write(Msg::Failed, installed.error());
     return log.exit_with(EXIT_FAILED);
   }

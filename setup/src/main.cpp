@@ -10,8 +10,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // one that Windows or the program loads on demand (the window's opengl32,
   // dwmapi and the like, or whatever a system DLL pulls in later); the
   // default search would look in the program's own folder first. The static
-  // imports are all KnownDLLs, which Windows never looks for elsewhere, and
-  // the manifest pins version.dll, which Windows may load before this line.
+  // imports (kernel32, msvcrt, advapi32) and the delay-loaded ones (user32,
+  // gdi32, shell32, ole32, oleaut32, loaded on their first call, after this
+  // line) are all KnownDLLs, which Windows never looks for elsewhere, and the
+  // manifest pins version.dll, which Windows may load before this line.
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   return static_cast<int>(setup::run_setup(setup::process_arguments()));
 }

@@ -38,6 +38,52 @@ TEST(CommandLineQuoting, KnownHardCases) {
   expect_round_trip("C:\\x.exe", {});
 }
 
+// The program's own splitting gives what CommandLineToArgvW gives, for the
+// lines where the rules are least obvious and for random lines built from
+// the characters that matter to them.
+void expect_split_like_windows(const std::string& line) {
+  std::vector<std::string> expected = split(line);
+  if (line.empty()) expected.clear();  // CommandLineToArgvW gives the executable's path
+  EXPECT_EQ(split_command_line(std::string_view(line)), expected) << "[" << line << "]";
+  const std::wstring wide = utf16_from_utf8(line);
+  std::vector<std::string> from_wide;
+  for (const auto& arg : split_command_line(std::wstring_view(wide))) from_wide.push_back(utf8_from_utf16(arg));
+  EXPECT_EQ(from_wide, expected) << "[" << line << "] as UTF-16";
+}
+
+TEST(CommandLineSplitting, HardCasesSplitLikeWindows) {
+  const std::string lines[] = {
+      "",
+      "setup.exe",
+      "\"C:\\Program Files\\setup.exe\" /S /D=C:\\Games",
+      "\"C:\\a b\\setup.exe\"/S",
+      "\"unterminated program",
+      " leading-blank /S",
+      "p \"\"",
+      "p \"\" \"\"\"\" \"\"\"\"\"\"",
+      "p a\"\"b \"a\"\"b\" \"a\"\"\"b\"",
+      "p \"\"\"a b\"\"\" c",
+      "p \\\\\"a b\" \\\\\\\"c\\ \\\\",
+      "p \"C:\\My Games\\\\\" /S",
+      "p\tx\t\t\"y\tz\"\t",
+      "p trailing-blanks   \t ",
+      "p \"open quote never closed",
+      "p /log=\"C:\\Logs\\setup \u00E9\u4E2D.txt\" /S",
+  };
+  for (const auto& line : lines) expect_split_like_windows(line);
+}
+
+TEST(CommandLineSplitting, RandomLinesSplitLikeWindows) {
+  const std::string alphabet[] = {"\\", "\"", "\"", " ", "\t", "a", "/", "\u00E9", "\u4E2D"};
+  std::mt19937 random(20261221);
+  for (int round = 0; round < 3000 && !HasFailure(); ++round) {
+    std::string line;
+    const int length = static_cast<int>(random() % 16);
+    for (int i = 0; i < length; ++i) line += alphabet[random() % std::size(alphabet)];
+    expect_split_like_windows(line);
+  }
+}
+
 TEST(CommandLineQuoting, QuotesOnlyWhenNeeded) {
   EXPECT_EQ(quote_argument("/S"), "/S");
   EXPECT_EQ(quote_argument("C:\\Games\\"), "C:\\Games\\");

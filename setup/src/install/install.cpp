@@ -92,7 +92,7 @@ Status write_shortcuts(const UserFolders& folders, const InstallRequest& request
 
 namespace {
 
-Status install_steps(const InstallRequest& request, ProgressSink& sink) {
+Status install_steps(const InstallRequest& request, ProgressSink& sink, const PayloadSource& inflated_payload) {
   const UserFolders folders = user_folders();
   const std::string app = join_path(request.install_dir, APP_EXE);
   const std::string uninstaller = join_path(request.install_dir, UNINSTALLER_EXE);
@@ -101,7 +101,7 @@ Status install_steps(const InstallRequest& request, ProgressSink& sink) {
   sink.report(0.05f, Msg::StepCopyingFiles);
   // COM gets ready for the shortcuts while the files are inflated and written.
   std::jthread shortcuts_warm_up = warm_up_shortcuts();
-  auto payload = inflate_payload();
+  auto payload = inflated_payload();
   if (!payload.ok()) return payload.status();
   if (Status made = with_retries([&] { return create_folder_all(request.install_dir); }); !made.ok()) return made;
   if (Status written = write_replacing(app, payload.value()); !written.ok()) return written;
@@ -126,8 +126,8 @@ Status install_steps(const InstallRequest& request, ProgressSink& sink) {
 
 }  // namespace
 
-Status run_install(const InstallRequest& request, ProgressSink& sink) {
-  return without_exceptions([&] { return install_steps(request, sink); });
+Status run_install(const InstallRequest& request, ProgressSink& sink, const PayloadSource& payload) {
+  return without_exceptions([&] { return install_steps(request, sink, payload); });
 }
 
 }  // namespace setup

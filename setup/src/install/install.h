@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "install/payload.h"
 #include "install/progress.h"
 #include "install/retry.h"
 
@@ -30,7 +31,9 @@ struct InstallRequest {
 
 // Nothing is thrown: running out of memory fails with "out of memory".
 // Reports (0.05, 0.45, 0.70, 0.90 and, on success only, 1.0) to the sink.
-Status run_install(const InstallRequest& request, ProgressSink& sink);
+// The application's bytes come from the payload source after the first
+// report; a failure there ends the run before anything is written.
+Status run_install(const InstallRequest& request, ProgressSink& sink, const PayloadSource& payload = inflate_payload);
 
 // Writes a whole file through its "exe.new" sibling, then renames that over
 // the target, so the target is always either the old file or the complete new

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "base/digits.h"
 
@@ -109,5 +110,29 @@ Expected<Bytes> inflate_checked(std::span<const std::uint8_t> stream, const Payl
 }
 
 Expected<Bytes> inflate_payload() { return inflate_checked(embedded_payload(), embedded_payload_check()); }
+
+PayloadInflatedAhead::PayloadInflatedAhead() {
+  try {
+    thread_ = std::jthread([this] {
+      // Out of memory here leaves no result: take() then tries again on the
+      // transaction's thread, where a failure is reported like any other.
+      try {
+        result_.emplace(inflate_payload());
+      } catch (...) {
+        result_.reset();
+      }
+    });
+  } catch (const std::system_error&) {
+    // no thread: take() inflates
+  }
+}
+
+Expected<Bytes> PayloadInflatedAhead::take() {
+  if (thread_.joinable()) thread_.join();
+  if (!result_) return inflate_payload();
+  Expected<Bytes> taken = std::move(*result_);
+  result_.reset();
+  return taken;
+}
 
 }  // namespace setup

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "base/result.h"
@@ -37,5 +40,26 @@ Expected<Bytes> inflate_checked(std::span<const std::uint8_t> stream, const Payl
 
 // inflate_checked(embedded_payload(), embedded_payload_check()).
 Expected<Bytes> inflate_payload();
+
+// Where an install transaction takes the application's bytes from, at the
+// step where it inflates: inflate_payload itself, or a result started ahead.
+using PayloadSource = std::function<Expected<Bytes>()>;
+
+// inflate_payload started at construction on a thread of its own, for a
+// caller that knows an install is coming while it still has other work to do
+// (a silent install loads shell32 and COM meanwhile). Nothing is written by
+// it. take() waits for the result and hands it over, once; without a thread
+// to spare, inflating runs in take() itself.
+class PayloadInflatedAhead {
+ public:
+  PayloadInflatedAhead();
+  PayloadInflatedAhead(const PayloadInflatedAhead&) = delete;
+  PayloadInflatedAhead& operator=(const PayloadInflatedAhead&) = delete;
+  Expected<Bytes> take();
+
+ private:
+  std::optional<Expected<Bytes>> result_;
+  std::jthread thread_;  // last: it ends before the result it writes is gone
+};
 
 }  // namespace setup
