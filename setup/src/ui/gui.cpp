@@ -5,6 +5,10 @@
 
 #include <commctrl.h>
 
+#include <system_error>
+#include <thread>
+
+#include "sys/folders.h"
 #include "sys/named_mutex.h"
 #include "sys/product.h"
 #include "text.h"
@@ -75,10 +79,21 @@ struct InstallerWindow final : ShellApp {
 };
 
 // The order of work once the window and its OpenGL context exist.
-std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall_mode, Lang lang) {
+// The fonts as the shell's baking thread left them: baked for a scale, or not
+// at all (out of memory there, or no thread).
+struct BakedFonts {
+  FontSet set;
+  bool baked = false;
+};
+
+std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall_mode, Lang lang, BakedFonts& baked) {
   auto window = std::make_unique<InstallerWindow>();
-  window->fonts = load_font_set(lang);                 // fonts
-  build_fonts(window->fonts, *ImGui::GetIO().Fonts, context.scale);
+  if (baked.baked) {                                   // fonts
+    window->fonts = std::move(baked.set);
+  } else {
+    window->fonts = load_font_set(lang);
+    build_fonts(window->fonts, *ImGui::GetIO().Fonts, context.scale);
+  }
   startup_mark("fonts");
   theme::apply_style(ImGui::GetStyle());               // text styles, spacing, dark visuals
   remove_native_frame(context.hwnd);                   // frame removal
@@ -124,12 +139,31 @@ Status start_gui(bool uninstall_mode) {
     bring_open_window_to_front();
     return Status::success();
   }
+  // The installation probe's known folders load shell32 (and COM's DLLs with
+  // it) while this thread opens the window and its OpenGL context.
+  std::jthread probe_warm_up;
+  try {
+    probe_warm_up = std::jthread([] { (void)user_folders(); });
+  } catch (const std::system_error&) {
+    // no thread: the probe loads them itself
+  }
   const Lang lang = detect_language();
   ShellOptions options;
   options.title = std::string(DISPLAY_NAME) + " \u2014 " +
                   std::string(message_text(uninstall_mode ? Msg::TitleUninstall : Msg::TitleSetup, lang));
   options.icon = decode_image(assets::window_icon_png());
-  return run_shell(options, [&](const ShellContext& context) { return create_app(context, uninstall_mode, lang); });
+  BakedFonts fonts;
+  options.bake_fonts = [&fonts, lang](ImFontAtlas& atlas, float scale) {
+    try {
+      fonts.set = load_font_set(lang);
+      build_fonts(fonts.set, atlas, scale);
+      fonts.baked = true;
+    } catch (const std::exception&) {
+      fonts.baked = false;  // baked again, where a failure is reported
+    }
+  };
+  return run_shell(options,
+                   [&](const ShellContext& context) { return create_app(context, uninstall_mode, lang, fonts); });
 }
 
 }  // namespace setup

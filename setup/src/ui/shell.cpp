@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "base/utf.h"
 #include "ui/frame_pacing.h"
@@ -93,6 +95,9 @@ struct Window {
   Wgl wgl;
   float scale = 1.0f;
   const Renderer* renderer = nullptr;
+  // The atlas of the ImGui context, made before it (the fonts are baked
+  // while the OpenGL context is made) and gone only after it.
+  ImFontAtlas atlas;
   std::unique_ptr<ShellApp> app;
   WakeUps wake_ups;
   int enter_presses = 0;
@@ -409,6 +414,22 @@ LRESULT CALLBACK SetupWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpar
   return answer;
 }
 
+namespace {
+
+// The fonts baked on a thread of their own; without a thread to spare, here
+// and now.
+std::jthread start_baking(const BakeFonts& bake, Window& w) {
+  if (!bake) return {};
+  try {
+    return std::jthread([&bake, &w] { bake(w.atlas, w.scale); });
+  } catch (const std::system_error&) {
+    bake(w.atlas, w.scale);
+    return {};
+  }
+}
+
+}  // namespace
+
 Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   Window w;
   HICON icon = options.icon ? icon_from_image(*options.icon) : nullptr;
@@ -416,7 +437,10 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   if (!w.hwnd) return Status::failure("the window cannot be created");
   startup_mark("window");
   SetWindowLongPtrW(w.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w));
-  if (!create_gl_context(w)) {
+  std::jthread baking = start_baking(options.bake_fonts, w);
+  const bool has_context = create_gl_context(w);
+  if (baking.joinable()) baking.join();
+  if (!has_context) {
     DestroyWindow(w.hwnd);
     return Status::failure("the OpenGL context cannot be created");
   }
@@ -426,7 +450,7 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   ImGui_ImplWin32_EnableAlphaCompositing(w.hwnd);
 
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  ImGui::CreateContext(&w.atlas);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the window is stored between runs
   io.LogFilename = nullptr;

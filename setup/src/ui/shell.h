@@ -22,6 +22,8 @@
 #include "ui/images.h"
 #include "ui/screens.h"
 
+struct ImFontAtlas;
+
 namespace setup {
 
 // The class of the one window, by which another start of the program finds it.
@@ -45,10 +47,17 @@ struct ShellContext {
   RedrawHandle redraw;
 };
 
+// Bakes the window's fonts into the atlas for a DPI scale. It runs on a
+// thread of its own while the OpenGL context is made (the slowest steps of
+// opening the window), before the window's ImGui context exists, so it may
+// use nothing of ImGui but the atlas.
+using BakeFonts = std::function<void(ImFontAtlas& atlas, float scale)>;
+
 struct ShellOptions {
   std::string title;
   float width = 860, height = 520;  // logical points
   std::optional<RgbaImage> icon;
+  BakeFonts bake_fonts;  // optional
 };
 
 using CreateShellApp = std::function<std::unique_ptr<ShellApp>(const ShellContext&)>;
