@@ -5,10 +5,8 @@
 
 #include <commctrl.h>
 
-#include <system_error>
-#include <thread>
+#include <exception>
 
-#include "sys/folders.h"
 #include "sys/named_mutex.h"
 #include "sys/product.h"
 #include "text.h"
@@ -138,14 +136,6 @@ Status start_gui(bool uninstall_mode) {
   if (window_open.already_existed) {
     bring_open_window_to_front();
     return Status::success();
-  }
-  // The installation probe's known folders load shell32 (and COM's DLLs with
-  // it) while this thread opens the window and its OpenGL context.
-  std::jthread probe_warm_up;
-  try {
-    probe_warm_up = std::jthread([] { (void)user_folders(); });
-  } catch (const std::system_error&) {
-    // no thread: the probe loads them itself
   }
   const Lang lang = detect_language();
   ShellOptions options;
