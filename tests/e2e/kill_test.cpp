@@ -40,7 +40,9 @@ struct KillPoint {
 // True when the kill ended the process (false: it had finished before).
 bool run_and_kill(const Launch& launch, const KillPoint& point) {
   HANDLE process = start_process(launch);
-  EXPECT_TRUE(process) << point.name;
+  const DWORD start_error = process ? 0 : GetLastError();
+  EXPECT_TRUE(process) << point.name << ": the start failed with system error " << start_error << "; " << launch.exe
+                       << (exists(launch.exe) ? " exists" : " does not exist");
   if (!process) return false;
   bool reached = false;
   while (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
