@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <system_error>
-#include <thread>
 
 #include "base/path.h"
 #include "install/payload.h"
@@ -22,9 +20,7 @@ namespace {
 // The sibling's writer: one attempt that creates or truncates the file.
 using SiblingWriter = std::function<Status(const std::string& sibling)>;
 
-// The first half of a replacing write: the whole new file as the target's
-// sibling. A failure removes the sibling.
-Status write_sibling(std::string_view target, const SiblingWriter& write, const Pause& pause) {
+Status replace_through_sibling(std::string_view target, const SiblingWriter& write, const Pause& pause) {
   const std::string sibling = with_extension(target, NEW_FILE_EXTENSION);
   const auto written = with_retries(
       [&] {
@@ -32,34 +28,21 @@ Status write_sibling(std::string_view target, const SiblingWriter& write, const 
         return write(sibling);
       },
       pause);
-  if (!written.ok()) (void)delete_own_file(sibling);
-  return written;
-}
-
-// The second half: the written sibling renamed over the target. A failure
-// removes the sibling.
-Status move_sibling_into_place(std::string_view target, const Pause& pause) {
-  const std::string sibling = with_extension(target, NEW_FILE_EXTENSION);
+  if (!written.ok()) {
+    (void)delete_own_file(sibling);
+    return written;
+  }
   const auto moved = with_retries(
       [&] {
         clear_blocking_attributes(target);
         return rename_replacing(sibling, target);
       },
       pause);
-  if (!moved.ok()) (void)delete_own_file(sibling);
-  return moved;
-}
-
-Status replace_through_sibling(std::string_view target, const SiblingWriter& write, const Pause& pause) {
-  if (Status written = write_sibling(target, write, pause); !written.ok()) return written;
-  return move_sibling_into_place(target, pause);
-}
-
-// The sibling of a copy of source; a missing source fails at once, with its
-// own path error text as a failed read would.
-Status copy_to_sibling(std::string_view target, std::string_view source, const Pause& pause) {
-  if (!path_exists(source)) return Status::failure(path_error(source, ERROR_FILE_NOT_FOUND));
-  return write_sibling(target, [&](const std::string& sibling) { return copy_whole_file(source, sibling); }, pause);
+  if (!moved.ok()) {
+    (void)delete_own_file(sibling);
+    return moved;
+  }
+  return Status::success();
 }
 
 Status refuse_relative(std::string_view folder) {
@@ -75,58 +58,22 @@ Status write_replacing(std::string_view target, std::span<const std::uint8_t> by
 }
 
 Status copy_replacing(std::string_view target, std::string_view source, const Pause& pause) {
-  if (Status written = copy_to_sibling(target, source, pause); !written.ok()) return written;
-  return move_sibling_into_place(target, pause);
+  // A missing source fails at once, with its own path error text as a
+  // failed read would; the copy itself is retried with the sibling's writes.
+  if (!path_exists(source)) return Status::failure(path_error(source, ERROR_FILE_NOT_FOUND));
+  return replace_through_sibling(target, [&](const std::string& sibling) { return copy_whole_file(source, sibling); },
+                                 pause);
 }
 
 namespace {
 
 // The uninstaller is a copy of the running setup program, unless the running
-// program is that very file (an update started from the uninstaller). Its
-// new file is written on a thread of its own while the application's is (the
-// disk flushes both together) and moved into place only after the
-// application is, so the files still appear in their order and a failed
-// application write leaves no new uninstaller behind.
-class UninstallerCopy {
- public:
-  explicit UninstallerCopy(std::string uninstaller)
-      : uninstaller_(std::move(uninstaller)), running_(running_exe_path().value_or(std::string())) {
-    if (same_path(running_, uninstaller_)) return;
-    needed_ = true;
-    try {
-      thread_ = std::jthread([this] { written_ = without_exceptions([this] { return write(); }); });
-    } catch (const std::system_error&) {
-      written_ = write();  // no thread: now, in order
-    }
-  }
-
-  UninstallerCopy(const UninstallerCopy&) = delete;
-  UninstallerCopy& operator=(const UninstallerCopy&) = delete;
-
-  // After the application is in place.
-  Status finish() {
-    if (!needed_) return Status::success();
-    if (thread_.joinable()) thread_.join();
-    if (!written_.ok()) return written_;
-    return move_sibling_into_place(uninstaller_, system_pause);
-  }
-
-  // After the application's write failed.
-  void abandon() {
-    if (!needed_) return;
-    if (thread_.joinable()) thread_.join();
-    (void)delete_own_file(with_extension(uninstaller_, NEW_FILE_EXTENSION));
-  }
-
- private:
-  Status write() const { return copy_to_sibling(uninstaller_, running_, system_pause); }
-
-  std::string uninstaller_;
-  std::string running_;
-  bool needed_ = false;
-  Status written_ = Status::success();
-  std::jthread thread_;  // last: it ends before what it writes is gone
-};
+// program is that very file (an update started from the uninstaller).
+Status copy_uninstaller(const std::string& uninstaller) {
+  const std::string running = running_exe_path().value_or(std::string());
+  if (same_path(running, uninstaller)) return Status::success();
+  return copy_replacing(uninstaller, running);
+}
 
 Status write_shortcuts(const UserFolders& folders, const InstallRequest& request, const std::string& app) {
   (void)create_folder_all(folders.programs);
@@ -157,14 +104,10 @@ Status install_steps(const InstallRequest& request, ProgressSink& sink, const Pa
   auto payload = inflated_payload();
   if (!payload.ok()) return payload.status();
   if (Status made = with_retries([&] { return create_folder_all(request.install_dir); }); !made.ok()) return made;
-  UninstallerCopy uninstaller_copy(uninstaller);
-  if (Status written = write_replacing(app, payload.value()); !written.ok()) {
-    uninstaller_copy.abandon();
-    return written;
-  }
+  if (Status written = write_replacing(app, payload.value()); !written.ok()) return written;
 
   sink.report(0.45f, Msg::StepCopyingFiles);
-  if (Status copied = uninstaller_copy.finish(); !copied.ok()) return copied;
+  if (Status copied = copy_uninstaller(uninstaller); !copied.ok()) return copied;
   const std::uint64_t uninstaller_size = file_size(uninstaller).value_or(0);
 
   sink.report(0.70f, Msg::StepCreatingShortcuts);
