@@ -64,7 +64,8 @@ TEST_F(SelfRemovalTest, SettingsFileKeepsTheFolderButTheUninstallerGoes) {
 
 TEST_F(SelfRemovalTest, UninstallerStoredAsUninstallExeInOtherCaseStillUninstalls) {
   const std::string renamed = join_path(dir, "Uninstall.EXE");
-  ASSERT_TRUE(MoveFileW(utf16_from_utf8(uninstaller).c_str(), utf16_from_utf8(renamed).c_str()));
+  ASSERT_TRUE(MoveFileW(utf16_from_utf8(uninstaller).c_str(), utf16_from_utf8(renamed).c_str()))
+      << "the rename failed with system error " << GetLastError();
   ASSERT_EQ(run_and_wait(Launch{renamed, {"/S"}}).exit_code, 0u) << "/S alone uninstalls from uninstall.exe";
   EXPECT_FALSE(exists(join_path(dir, APP_EXE)));
   EXPECT_FALSE(uninstall_key_exists());
