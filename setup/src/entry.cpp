@@ -43,7 +43,8 @@ std::uint32_t run_silent_install(bool run, SilentLog& log) {
                                           : InstallRequest{default_install_dir(folders), true};
   log.write({message_text(Msg::Installing, log.lang), " ", request.install_dir});
   wait_for_app_exit(request.install_dir);
-  if (const Status installed = run_locked([&] { return run_install(request, log, [&] { return payload.take(); }); }); !installed.ok()) {
+  const auto install = [&] { return run_install(request, log, [&] { return payload.take(); }); };
+  if (const Status installed = run_locked(install); !installed.ok()) {
     log.write(Msg::Failed, installed.error());
     return log.exit_with(EXIT_FAILED);
   }

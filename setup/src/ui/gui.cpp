@@ -76,7 +76,6 @@ struct InstallerWindow final : ShellApp {
   }
 };
 
-// The order of work once the window and its OpenGL context exist.
 // The fonts as the shell's baking thread left them: baked for a scale, or not
 // at all (out of memory there, or no thread).
 struct BakedFonts {
@@ -84,6 +83,7 @@ struct BakedFonts {
   bool baked = false;
 };
 
+// The order of work once the window and its OpenGL context exist.
 std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall_mode, Lang lang, BakedFonts& baked) {
   auto window = std::make_unique<InstallerWindow>();
   if (baked.baked) {                                   // fonts
