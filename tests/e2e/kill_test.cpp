@@ -16,6 +16,7 @@
 #include "base/path.h"
 #include "base/utf.h"
 #include "support/fixtures.h"
+#include "support/product_test.h"
 #include "support/process.h"
 #include "sys/files.h"
 #include "sys/product.h"
@@ -95,15 +96,8 @@ std::function<bool()> vanishes(std::string path) {
   return [path] { return !exists(path); };
 }
 
-class KillBase : public testing::Test {
+class KillBase : public ProductTest {
  protected:
-  void SetUp() override { remove_product(); }
-  void TearDown() override { remove_product(); }
-
-  UserFolders folders = user_folders();
-  std::string dir = default_install_dir(folders);
-  std::string app = join_path(dir, APP_EXE);
-  std::string uninstaller = join_path(dir, UNINSTALLER_EXE);
   Bytes new_app = read_bytes(stand_in_app_exe());
   Bytes setup_bytes = read_bytes(setup_exe());
   std::mt19937 random = seeded_random();

@@ -7,6 +7,7 @@
 
 #include "base/path.h"
 #include "support/fixtures.h"
+#include "support/product_test.h"
 #include "support/process.h"
 #include "sys/named_mutex.h"
 #include "sys/product.h"
@@ -39,11 +40,8 @@ class Started {
   HANDLE handle_;
 };
 
-class TransactionLockTest : public testing::Test {
+class TransactionLockTest : public ProductTest {
  protected:
-  void SetUp() override { remove_product(); }
-  void TearDown() override { remove_product(); }
-
   void hold_the_lock() {
     lock = own_named_mutex(SETUP_TRANSACTION_MUTEX, 0).owned;
     ASSERT_TRUE(lock);
@@ -52,7 +50,7 @@ class TransactionLockTest : public testing::Test {
   void install() { ASSERT_EQ(run_and_wait(Launch{setup_exe(), {"/S"}}).exit_code, 0u); }
 
   bool fully_installed() {
-    return uninstall_key_exists() && exists(join_path(dir, APP_EXE)) && exists(join_path(dir, UNINSTALLER_EXE)) &&
+    return uninstall_key_exists() && exists(app) && exists(uninstaller) &&
            exists(start_menu_shortcut_path(folders)) && exists(desktop_shortcut_path(folders));
   }
   bool fully_removed() {
@@ -60,8 +58,6 @@ class TransactionLockTest : public testing::Test {
            !exists(desktop_shortcut_path(folders));
   }
 
-  UserFolders folders = user_folders();
-  std::string dir = default_install_dir(folders);
   OwnedMutex lock;
 };
 

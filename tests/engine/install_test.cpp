@@ -11,6 +11,7 @@
 #include "base/utf.h"
 #include "install/payload.h"
 #include "support/fixtures.h"
+#include "support/product_test.h"
 #include "sys/files.h"
 #include "sys/product.h"
 
@@ -19,15 +20,8 @@ namespace {
 
 using namespace testing_support;
 
-class InstallTest : public testing::Test {
+class InstallTest : public ProductTest {
  protected:
-  void SetUp() override { remove_product(); }
-  void TearDown() override { remove_product(); }
-
-  UserFolders folders = user_folders();
-  std::string dir = default_install_dir(folders);
-  std::string app = join_path(dir, APP_EXE);
-  std::string uninstaller = join_path(dir, UNINSTALLER_EXE);
   RecordingSink sink;
 };
 

@@ -16,6 +16,7 @@
 #include "install/install.h"
 #include "install/uninstall.h"
 #include "support/fixtures.h"
+#include "support/product_test.h"
 #include "sys/product.h"
 #include "ui/worker.h"
 
@@ -83,14 +84,7 @@ bool names_out_of_memory(const Status& status) {
   return !status.ok() && status.error().find("out of memory") != std::string::npos;
 }
 
-class OutOfMemoryTest : public testing::Test {
- protected:
-  void SetUp() override { remove_product(); }
-  void TearDown() override { remove_product(); }
-
-  UserFolders folders = user_folders();
-  std::string dir = default_install_dir(folders);
-};
+class OutOfMemoryTest : public ProductTest {};
 
 TEST_F(OutOfMemoryTest, EveryFailingAllocationOfTheInstallIsAFailure) {
   RecordingSink sink;
