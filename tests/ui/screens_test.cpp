@@ -72,7 +72,6 @@ class ScreensTest : public testing::Test {
     };
     s.path_exists = [this](std::string_view path) { return std::string(path) == existing_path; };
     s.redraw = [] {};
-    s.observe_item = [this](std::string_view label, ImVec2 min, ImVec2 max) { items[std::string(label)] = {min, max}; };
     app = create_setup_app(uninstall_mode, lang, std::move(s));
   }
 
@@ -93,7 +92,29 @@ class ScreensTest : public testing::Test {
     WindowRequests requests;
     draw_frame(app, fonts, input, requests);
     ImGui::Render();
+    note_items();
     return requests;
+  }
+
+  // The frame's elements by their shown names; the close button, the folder
+  // field and the drag areas by their ImGui ids' texts, as the widgets name
+  // them.
+  void note_items() {
+    ImGuiWindow* window = ImGui::FindWindowByName("setup");
+    std::map<ImGuiID, std::string> by_id;
+    for (const char* id : {"close", "hero-drag", "title-strip"}) by_id[window->GetID(id)] = id;
+    by_id[window->GetID("##install-folder")] = "install-folder";
+    for (const UiElement& e : app.elements) {
+      const auto known = by_id.find(e.id);
+      items.emplace(known != by_id.end() && e.id != 0 ? known->second : e.name, Rect{e.min, e.max});
+    }
+  }
+
+  const UiElement* element(std::string_view name) const {
+    for (const UiElement& e : app.elements) {
+      if (e.name == name) return &e;
+    }
+    return nullptr;
   }
 
   WindowRequests key(bool enter, bool escape = false) {

@@ -10,6 +10,7 @@
 #include "sys/named_mutex.h"
 #include "sys/product.h"
 #include "text.h"
+#include "ui/accessibility.h"
 #include "ui/assets.h"
 #include "ui/folder_picker.h"
 #include "ui/fonts.h"
@@ -57,6 +58,7 @@ void remove_native_frame(HWND hwnd) {
 struct InstallerWindow final : ShellApp {
   FontSet fonts;
   SetupApp app;
+  WindowAccessibility access;
 
   bool prepare_fonts(float scale) override {
     if (!fonts.needs_rebuild && fonts.scale == scale) return false;
@@ -65,12 +67,23 @@ struct InstallerWindow final : ShellApp {
   }
 
   void frame(const FrameInput& input, WindowRequests& requests) override {
-    draw_frame(app, fonts, input, requests);
+    FrameInput with_commands = input;
+    with_commands.commands = take_commands(access);
+    draw_frame(app, fonts, with_commands, requests);
+    publish_frame(access, app.elements, ImGui::GetIO().DisplayFramebufferScale.x,
+                  std::holds_alternative<phase::Failure>(app.phase), input.now);
   }
 
   bool needs_another_frame() const override { return fonts.needs_rebuild; }
 
+  std::optional<LRESULT> get_object(WPARAM wparam, LPARAM lparam) override {
+    return answer_get_object(access, wparam, lparam);
+  }
+
+  void window_destroyed() override { disconnect(access); }
+
   ~InstallerWindow() override {
+    disconnect(access);
     const auto texture = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(app.hero_texture.id));
     if (texture) glDeleteTextures(1, &texture);
   }
@@ -102,6 +115,7 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall
   };
   services.redraw = context.redraw;
   window->app = create_setup_app(uninstall_mode, lang, std::move(services));
+  window->access = make_window_accessibility(context.hwnd, context.redraw);
   note_text(window->fonts, window->app.install_dir_text);
   startup_mark("screens");
   window->app.hero_texture = upload_hero();            // banner picture

@@ -36,12 +36,54 @@ constexpr float STRIP_HEIGHT = 24;
 constexpr float CLOSE_SIZE = 22;
 constexpr float FIELD_HEIGHT = 32;
 
-void observe(Ui& ui, std::string_view label, ImVec2 min, ImVec2 max) {
-  if (ui.observer && *ui.observer) (*ui.observer)(label, min, max);
+// Whether the item being built is disabled (BeginDisabled around it).
+bool item_disabled() { return (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0; }
+
+// Whether the item has the focus: ImGui's navigation focus, which a click
+// and the keys both move, or the folder field taking the keys.
+bool has_focus(ImGuiID id) {
+  const ImGuiContext& g = *GImGui;
+  return id != 0 && (g.NavId == id || g.ActiveId == id);
 }
 
-void observe_last_item(Ui& ui, std::string_view label) {
-  observe(ui, label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+void record(Ui& ui, UiElement element) {
+  if (ui.elements) ui.elements->push_back(std::move(element));
+}
+
+// A focusable element: its focus and availability read from ImGui.
+void record_control(Ui& ui, ElementRole role, std::string_view name, ImGuiID id, ImVec2 min, ImVec2 max,
+                    unsigned states = 0, std::string value = {}) {
+  states |= element_state::Focusable;
+  if (has_focus(id)) states |= element_state::Focused;
+  if (item_disabled()) states |= element_state::Unavailable;
+  record(ui, UiElement{role, std::string(name), std::move(value), states, min, max, id});
+}
+
+void record_drag_area(Ui& ui, std::string_view name) {
+  record(ui, UiElement{ElementRole::DragArea, std::string(name), {}, 0, ImGui::GetItemRectMin(),
+                       ImGui::GetItemRectMax(), ImGui::GetItemID()});
+}
+
+// The command of this kind for the element in this frame, if any.
+const ElementCommand* command_for(const Ui& ui, ImGuiID id, ElementCommandKind kind) {
+  if (!ui.commands) return nullptr;
+  for (const ElementCommand& c : *ui.commands) {
+    if (c.id == id && c.kind == kind) return &c;
+  }
+  return nullptr;
+}
+
+// A focus command puts the navigation focus on the item just added, with its
+// ring showing, as the arrow keys would.
+void take_focus_if_commanded(const Ui& ui, ImGuiID id) {
+  if (!command_for(ui, id, ElementCommandKind::Focus) || item_disabled()) return;
+  ImGui::SetFocusID(id, ImGui::GetCurrentWindow());
+  GImGui->NavDisableHighlight = false;
+}
+
+// A press command acts like a click on an enabled item.
+bool pressed_by_command(const Ui& ui, ImGuiID id) {
+  return command_for(ui, id, ElementCommandKind::Press) && !item_disabled();
 }
 
 struct FontScope {
@@ -142,6 +184,7 @@ struct ButtonLook {
   ImU32 fill;
   ImU32 text_color;
   float min_width;
+  bool is_default;  // the primary button, which Enter presses
 };
 
 ImVec2 button_size(Ui& ui, std::string_view text, const ButtonLook& look) {
@@ -156,11 +199,13 @@ bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look,
   const ImGuiID id = ImGui::GetID(text.data(), text.data() + text.size());
   const ImRect box(at, ImVec2(at.x + size.x, at.y + size.y));
   ImGui::ItemSize(size);
-  observe(ui, text, box.Min, box.Max);
   if (!ImGui::ItemAdd(box, id)) return false;
   if (!enabled) ImGui::BeginDisabled();
+  record_control(ui, ElementRole::Button, text, id, box.Min, box.Max, look.is_default ? element_state::Default : 0);
+  take_focus_if_commanded(ui, id);
   bool hovered = false, held = false;
-  const bool pressed = ImGui::ButtonBehavior(box, id, &hovered, &held) || (enabled && pressed_by_enter(ui, id));
+  const bool pressed = ImGui::ButtonBehavior(box, id, &hovered, &held) || (enabled && pressed_by_enter(ui, id)) ||
+                       pressed_by_command(ui, id);
   // Hovered and pressed buttons grow by one point and show a brighter outline.
   const float grow = (hovered || held) && enabled ? 1.0f : 0.0f;
   const ImRect drawn(box.Min - ImVec2(grow, grow), box.Max + ImVec2(grow, grow));
@@ -177,8 +222,8 @@ bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look,
   return pressed && enabled;
 }
 
-const ButtonLook primary_look{15.0f, theme::Accent, theme::OnAccent, 130};
-const ButtonLook secondary_look{14.5f, theme::QuietFill, theme::TextColor, 100};
+const ButtonLook primary_look{15.0f, theme::Accent, theme::OnAccent, 130, true};
+const ButtonLook secondary_look{14.5f, theme::QuietFill, theme::TextColor, 100, false};
 
 }  // namespace
 
@@ -194,6 +239,7 @@ void label(Ui& ui, std::string_view text, TextStyle style) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   draw_text(ui, at, text, style, wrap);
   ImGui::ItemSize(size);
+  record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly, at, at + size, 0});
 }
 
 bool primary_button(Ui& ui, std::string_view text, bool enabled) {
@@ -212,11 +258,12 @@ bool checkbox(Ui& ui, std::string_view text, bool* value) {
   const ImRect whole(at, ImVec2(at.x + theme::CHECKBOX_SIZE + theme::ITEM_SPACING_X + t.x, at.y + height));
   const ImGuiID id = ImGui::GetID(text.data(), text.data() + text.size());
   ImGui::ItemSize(whole.GetSize());
-  observe(ui, text, whole.Min, whole.Max);
   if (!ImGui::ItemAdd(whole, id)) return false;
+  take_focus_if_commanded(ui, id);
   bool hovered = false, held = false;
-  const bool pressed = ImGui::ButtonBehavior(whole, id, &hovered, &held);
+  const bool pressed = ImGui::ButtonBehavior(whole, id, &hovered, &held) || pressed_by_command(ui, id);
   if (pressed) *value = !*value;
+  record_control(ui, ElementRole::CheckBox, text, id, whole.Min, whole.Max, *value ? element_state::Checked : 0);
   const ImVec2 box_min(at.x, std::round(at.y + (height - theme::CHECKBOX_SIZE) / 2));
   const ImVec2 box_max(box_min.x + theme::CHECKBOX_SIZE, box_min.y + theme::CHECKBOX_SIZE);
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -247,6 +294,9 @@ void progress_bar(Ui& ui, float fraction) {
   dl->AddRectFilled(at, ImVec2(at.x + width, at.y + height), theme::DeepBg, radius);
   dl->AddRectFilled(at, ImVec2(at.x + filled, at.y + height), theme::Accent, radius);
   ImGui::ItemSize(ImVec2(width, height));
+  const int percent = static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 100));
+  record(ui, UiElement{ElementRole::ProgressBar, {}, std::to_string(percent) + " %", element_state::ReadOnly, at,
+                       ImVec2(at.x + width, at.y + height), 0});
 }
 
 void status_icon(bool success) {
@@ -265,7 +315,8 @@ void status_icon(bool success) {
   ImGui::ItemSize(ImVec2(size, size));
 }
 
-FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& folder, bool valid) {
+FolderRowResult folder_row(Ui& ui, std::string_view field_name, std::string_view browse_text, std::string& folder,
+                           bool valid) {
   FolderRowResult result;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImVec2 button = button_size(ui, browse_text, secondary_look);
@@ -287,9 +338,21 @@ FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& fo
   ImGui::PushStyleColor(ImGuiCol_FrameBgActive, theme::DeepBg);
   ImGui::PushStyleColor(ImGuiCol_Text, valid ? theme::TextColor : theme::Warning);
   ImGui::SetNextItemWidth(field_width);
-  result.edited = ImGui::InputText("##install-folder", &folder);
-  observe_last_item(ui, "install-folder");
-  const ImGuiID field = ImGui::GetItemID();
+  const ImGuiID field = ImGui::GetID("##install-folder");
+  if (!item_disabled()) {
+    // A value set from outside replaces the text as typing would; the field
+    // lets go of the keys first, or its own copy of the text would win.
+    if (const ElementCommand* set = command_for(ui, field, ElementCommandKind::SetValue)) {
+      if (GImGui->ActiveId == field) ImGui::ClearActiveID();
+      folder = set->value;
+      result.edited = true;
+    }
+    // Focus makes the field take the keys, in this frame.
+    if (command_for(ui, field, ElementCommandKind::Focus)) GImGui->NavActivateInputId = field;
+  }
+  result.edited = ImGui::InputText("##install-folder", &folder) || result.edited;
+  record_control(ui, ElementRole::Field, field_name, field, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), 0,
+                 folder);
   const bool editing = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
   // The focus outline while the field takes the keys, else the hover outline
   // over the idle one; both inside the field's edge.
@@ -327,6 +390,7 @@ bool running_app_box(Ui& ui, std::string_view message, std::string_view button_t
   const float row_height = std::max({theme::INTERACT_HEIGHT, message_size.y, button.y});
   const ImVec2 box_max(at.x + box_width, at.y + row_height + 2 * margin_y);
 
+  record(ui, UiElement{ElementRole::Alert, std::string(message), {}, element_state::ReadOnly, at, box_max, 0});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(at, box_max, theme::WarningTint, radius);
   dl->AddRect(at, box_max, theme::WarningBorder, radius, 0, 1.0f);
@@ -346,7 +410,7 @@ bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_vi
   const float width = ui.column.width();
   const float drag_width = show_close ? width - CLOSE_SIZE - theme::ITEM_SPACING_X : width;
   ImGui::InvisibleButton("title-strip", ImVec2(drag_width, STRIP_HEIGHT));
-  observe_last_item(ui, "title-strip");
+  record_drag_area(ui, title);
   move_on_drag(ui, ImGui::GetItemID());
   const TextStyle style = text_style::strip_title();
   const ImVec2 t = text_size(ui, title, style.size);
@@ -418,15 +482,17 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
 
   ImGui::SetCursorScreenPos(b_min);
   ImGui::InvisibleButton("hero-drag", ImVec2(bw, bh));
-  observe_last_item(ui, "hero-drag");
+  record_drag_area(ui, PRODUCT_NAME);
   move_on_drag(ui, ImGui::GetItemID());
 }
 
 bool close_button(Ui& ui, std::string_view tooltip) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const bool clicked =
-      ImGui::InvisibleButton("close", ImVec2(CLOSE_SIZE, CLOSE_SIZE)) || pressed_by_enter(ui, ImGui::GetItemID());
-  observe_last_item(ui, "close");
+  bool clicked = ImGui::InvisibleButton("close", ImVec2(CLOSE_SIZE, CLOSE_SIZE));
+  const ImGuiID id = ImGui::GetItemID();
+  take_focus_if_commanded(ui, id);
+  clicked = clicked || pressed_by_enter(ui, id) || pressed_by_command(ui, id);
+  record_control(ui, ElementRole::Button, tooltip, id, at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE));
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (hovered) dl->AddRectFilled(at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE), theme::white(28), 4);
