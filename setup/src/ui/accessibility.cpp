@@ -465,11 +465,19 @@ std::vector<AccessEvent> events_between(const AccessSnapshot* before, const Acce
     const std::string step = step_after_progress(now_shown, bar);
     const bool appeared = index_of_role(shown, ElementRole::ProgressBar) < 0;
     if (appeared) {
-      progress = {value, step, now};
-    } else if (value != progress.value && (now - progress.at >= PROGRESS_EVENT_INTERVAL || step != progress.step)) {
-      events.push_back({EVENT_OBJECT_VALUECHANGE, bar + 1});
-      progress = {value, step, now};
+      progress = {value, step, now, false};
+    } else if (value != progress.value) {
+      if (now - progress.at >= PROGRESS_EVENT_INTERVAL || step != progress.step) {
+        events.push_back({EVENT_OBJECT_VALUECHANGE, bar + 1});
+        progress = {value, step, now, false};
+      } else {
+        progress.held_back = true;
+      }
+    } else {
+      progress.held_back = false;
     }
+  } else {
+    progress.held_back = false;
   }
   const auto focused = [](const UiElements& elements) -> const UiElement* {
     for (const UiElement& e : elements) {
@@ -532,20 +540,22 @@ std::vector<ElementCommand> take_commands(WindowAccessibility& access) {
   return std::exchange(access.state->commands, {});
 }
 
-void publish_frame(WindowAccessibility& access, const UiElements& elements, float scale, bool failure_screen,
-                   double now) {
-  if (!access.state) return;
+std::optional<double> publish_frame(WindowAccessibility& access, const UiElements& elements, float scale,
+                                    bool failure_screen, double now) {
+  if (!access.state) return std::nullopt;
   auto snapshot = std::make_shared<const AccessSnapshot>(snapshot_of(elements, scale, failure_screen));
   const std::vector<AccessEvent> events = events_between(access.last.get(), *snapshot, now, access.progress);
   HWND hwnd = nullptr;
   {
     const std::lock_guard<std::mutex> guard(access.state->lock);
-    if (!access.state->connected) return;
+    if (!access.state->connected) return std::nullopt;
     access.state->snapshot = snapshot;
     hwnd = access.state->hwnd;
   }
   access.last = std::move(snapshot);
   for (const AccessEvent& e : events) NotifyWinEvent(e.event, hwnd, OBJID_CLIENT, e.child);
+  if (!access.progress.held_back) return std::nullopt;
+  return std::max(0.0, PROGRESS_EVENT_INTERVAL - (now - access.progress.at)) + 0.01;
 }
 
 void disconnect(WindowAccessibility& access) {

@@ -58,11 +58,12 @@ struct AccessEvent {
 };
 
 // What the event comparison remembers between frames: the progress value it
-// last told and when.
+// last told and when, and whether a newer one waits for its turn.
 struct AnnouncedProgress {
   std::string value;
   std::string step;  // the text after the progress bar when it was told
   double at = -1e300;
+  bool held_back = false;
 };
 inline constexpr double PROGRESS_EVENT_INTERVAL = 0.25;  // seconds
 
@@ -105,8 +106,10 @@ std::optional<LRESULT> answer_get_object(WindowAccessibility& access, WPARAM wpa
 std::vector<ElementCommand> take_commands(WindowAccessibility& access);
 
 // Publishes the frame's elements and raises the events since the last frame.
-void publish_frame(WindowAccessibility& access, const UiElements& elements, float scale, bool failure_screen,
-                   double now);
+// Returns the seconds after which a progress value held back is due, so the
+// window draws a frame then even when nothing else changes.
+std::optional<double> publish_frame(WindowAccessibility& access, const UiElements& elements, float scale,
+                                    bool failure_screen, double now);
 
 // The window is going: calls from now on fail, remote clients are cut off.
 void disconnect(WindowAccessibility& access);

@@ -70,8 +70,10 @@ struct InstallerWindow final : ShellApp {
     FrameInput with_commands = input;
     with_commands.commands = take_commands(access);
     draw_frame(app, fonts, with_commands, requests);
-    publish_frame(access, app.elements, ImGui::GetIO().DisplayFramebufferScale.x,
-                  std::holds_alternative<phase::Failure>(app.phase), input.now);
+    const std::optional<double> progress_due =
+        publish_frame(access, app.elements, ImGui::GetIO().DisplayFramebufferScale.x,
+                      std::holds_alternative<phase::Failure>(app.phase), input.now);
+    if (progress_due) requests.redraw_in(*progress_due);
   }
 
   bool needs_another_frame() const override { return fonts.needs_rebuild; }

@@ -43,7 +43,7 @@ bool item_disabled() { return (GImGui->CurrentItemFlags & ImGuiItemFlags_Disable
 // and the keys both move, or the folder field taking the keys.
 bool has_focus(ImGuiID id) {
   const ImGuiContext& g = *GImGui;
-  return id != 0 && (g.NavId == id || g.ActiveId == id);
+  return id != 0 && (g.ActiveId != 0 ? g.ActiveId == id : g.NavId == id);
 }
 
 void record(Ui& ui, UiElement element) {
@@ -77,6 +77,8 @@ const ElementCommand* command_for(const Ui& ui, ImGuiID id, ElementCommandKind k
 // ring showing, as the arrow keys would.
 void take_focus_if_commanded(const Ui& ui, ImGuiID id) {
   if (!command_for(ui, id, ElementCommandKind::Focus) || item_disabled()) return;
+  // The folder field, if it was taking the keys, lets go of them.
+  if (GImGui->ActiveId != 0 && GImGui->ActiveId != id) ImGui::ClearActiveID();
   ImGui::SetFocusID(id, ImGui::GetCurrentWindow());
   GImGui->NavDisableHighlight = false;
 }

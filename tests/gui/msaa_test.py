@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""The window as a screen reader reads it: a client in another process
+(tests/gui/msaa.c) walks the window's accessible object, calls default
+actions and records the events, as Narrator, NVDA or JAWS would. What it
+reads is checked against what the window shows: names exactly as drawn,
+states against the screen, locations on the controls the other window tests
+click."""
+
+import json
+import os
+import subprocess
+import time
+
+import guilib as g
+from guilib import expect
+
+ROLE_STATICTEXT, ROLE_PUSHBUTTON, ROLE_CHECKBUTTON, ROLE_TEXT, ROLE_PROGRESSBAR, ROLE_ALERT, ROLE_DIALOG = (
+    41, 43, 44, 42, 48, 8, 18)
+
+# The install form as shown, per language: (role, name, states the element
+# must have); the field's value is the folder and is checked on its own.
+FORM = {
+    "en": [
+        (ROLE_PUSHBUTTON, "Close", {"focusable"}),
+        (ROLE_STATICTEXT, "Install the DPS meter", {"readonly"}),
+        (ROLE_STATICTEXT, "A DPS meter for Velmora Legacy: damage, DPS and fight analytics right on top of the game. "
+                          "Installed just for you, no administrator rights needed.", set()),
+        (ROLE_STATICTEXT, "Install folder", set()),
+        (ROLE_PUSHBUTTON, "Browse\u2026", {"focusable"}),
+        (ROLE_TEXT, "Install folder", {"focusable"}),
+        (ROLE_CHECKBUTTON, "Desktop shortcut", {"focusable", "checked"}),
+        (ROLE_CHECKBUTTON, "Launch after installation", {"focusable", "checked"}),
+        (ROLE_PUSHBUTTON, "Install", {"focusable", "default"}),
+        (ROLE_PUSHBUTTON, "Cancel", {"focusable"}),
+    ],
+    "de": [
+        (ROLE_PUSHBUTTON, "Schlie\u00dfen", {"focusable"}),
+        (ROLE_STATICTEXT, "DPS-Meter installieren", {"readonly"}),
+        (ROLE_STATICTEXT, "Ein DPS-Meter f\u00fcr Velmora Legacy: Schaden, DPS und Kampfanalyse direkt \u00fcber dem "
+                          "Spiel. Wird nur f\u00fcr Sie installiert, Administratorrechte sind nicht n\u00f6tig.", set()),
+        (ROLE_STATICTEXT, "Installationsordner", set()),
+        (ROLE_PUSHBUTTON, "Durchsuchen\u2026", {"focusable"}),
+        (ROLE_TEXT, "Installationsordner", {"focusable"}),
+        (ROLE_CHECKBUTTON, "Verkn\u00fcpfung auf dem Desktop", {"focusable", "checked"}),
+        (ROLE_CHECKBUTTON, "Nach der Installation starten", {"focusable", "checked"}),
+        (ROLE_PUSHBUTTON, "Installieren", {"focusable", "default"}),
+        (ROLE_PUSHBUTTON, "Abbrechen", {"focusable"}),
+    ],
+}
+
+
+BOX_FILL = g.white_over(g.WINDOW_BG, 18)  # a check box's fill
+
+
+def msaa(s, *args, timeout=60):
+    """Runs the client against the window; returns its lines as JSON objects."""
+    title = args[0]
+    result = s.wine([os.environ["VELMORA_MSAA"], title] + list(args[1:]), timeout=timeout)
+    if result.returncode != 0:
+        raise g.CaseFailed("msaa %s: exit %d: %s" % (" ".join(args[1:]), result.returncode, result.stderr[-800:]))
+    return [json.loads(line) for line in result.stdout.splitlines() if line.startswith("{")]
+
+
+def tree(w):
+    return msaa(w.session, w.name, "tree")
+
+
+def by_name(elements, name):
+    found = [e for e in elements if e["name"] == name]
+    expect(found, "no element named %r in %s" % (name, [e["name"] for e in elements]))
+    return found[0]
+
+
+def window_rect(w, element):
+    """The element's location as (x0, y0, x1, y1) in window points."""
+    left, top, width, height = element["location"]
+    ox, oy = w.position()
+    k = w.session.scale
+    return (left - ox) / k, (top - oy) / k, (left - ox + width) / k, (top - oy + height) / k
+
+
+def inside(point, box, slack=0):
+    x, y = point
+    x0, y0, x1, y1 = box
+    return x0 - slack <= x <= x1 + slack and y0 - slack <= y <= y1 + slack
+
+
+def check_form(w, lang):
+    elements = tree(w)
+    window, children = elements[0], elements[1:]
+    expect(window["role"] == ROLE_DIALOG and window["name"] == w.name,
+           "the window is %r named %r, not a dialog named by its title" % (window["roleText"], window["name"]))
+    got = [(e["role"], e["name"]) for e in children]
+    want = [(role, name) for role, name, _ in FORM[lang]]
+    expect(got == want,
+           "the form reads\n  %s\nnot\n  %s" % (got, want))
+    for (role, name, states), e in zip(FORM[lang], children):
+        expect(states <= set(e["states"]), "%r has the states %s, not %s" % (e["name"], e["states"], sorted(states)))
+        expect("unavailable" not in e["states"], "%r is unavailable" % e["name"])
+        left, top, width, height = e["location"]
+        ox, oy = w.position()
+        expect(ox <= left and oy <= top and left + width <= ox + 860 and top + height <= oy + 520 and width > 0,
+               "%r lies at %s, outside the window at %d,%d" % (e["name"], e["location"], ox, oy))
+    defaults = [e["name"] for e in children if "default" in e["states"]]
+    expect(defaults == [FORM[lang][8][1]], "the default buttons are %s" % defaults)
+    field = [e for e in children if e["role"] == ROLE_TEXT][0]
+    expect(field["value"] == w.session.install_dir, "the field's value is %r, not the folder %r" % (
+        field["value"], w.session.install_dir))
+    # Where the screen shows them, in window points.
+    rects = {e["name"] + ("" if e["role"] != ROLE_TEXT else " field"): window_rect(w, e) for e in children}
+    close, primary = FORM[lang][0][1], FORM[lang][8][1]
+    expect(inside(g.CLOSE_CENTRE, rects[close]), "the close button lies at %s" % (rects[close],))
+    expect(inside(g.PRIMARY_PROBE, rects[primary]), "the primary button lies at %s" % (rects[primary],))
+    img = w.shot()
+    x0, y0, x1, y1 = rects[FORM[lang][5][1] + " field"]
+    expect(img.pixel(int(x1) - 10, int(y1) - 4) == g.DEEP_BG, "no field fill inside the field's location")
+    for box in (FORM[lang][6][1], FORM[lang][7][1]):
+        x0, y0, x1, y1 = rects[box]
+        cy = int((y0 + y1) / 2)
+        mark = g.text_pixels(img.pixels(int(x0) + 4, cy - 5, int(x0) + 14, cy + 5), g.TEXT_COLOR, BOX_FILL)
+        expect(mark > 0, "no tick at the left end of %r's location %s" % (box, rects[box]))
+    if lang == "en":
+        # The points the other window tests click.
+        expect(inside(g.DESKTOP_BOX, rects["Desktop shortcut"]), "Desktop shortcut at %s" % (rects["Desktop shortcut"],))
+        expect(inside(g.LAUNCH_BOX, rects["Launch after installation"]), "Launch box at %s" % (
+            rects["Launch after installation"],))
+        expect(inside(g.FIELD_PROBE, rects["Install folder field"]), "the field at %s" % (rects["Install folder field"],))
+    return children
+
+
+def form_tree_en(s):
+    w = s.open()
+    check_form(w, "en")
+
+
+def form_tree_de(s):
+    w = s.open(lang="de")
+    check_form(w, "de")
+
+
+def default_action_unticks(s):
+    w = s.open()
+    desktop = by_name(tree(w), "Desktop shortcut")
+    expect(desktop["defaultAction"] == "Uncheck", "the ticked box's default action is %r" % desktop["defaultAction"])
+    msaa(s, w.name, "do", "Desktop shortcut")
+    box = g.DESKTOP_BOX
+    # The box's mark is the text colour on the box's fill; gone once unticked.
+    w.wait_until(lambda img: g.text_pixels(img.pixels(box[0] + 4, box[1] + 4, box[0] + 14, box[1] + 14),
+                                           g.TEXT_COLOR, BOX_FILL) == 0,
+                 "the Desktop shortcut box to show unticked")
+    desktop = by_name(tree(w), "Desktop shortcut")
+    expect("checked" not in desktop["states"], "still checked after the default action: %s" % desktop["states"])
+    expect(desktop["defaultAction"] == "Check", "the cleared box's default action is %r" % desktop["defaultAction"])
+
+
+def default_action_installs(s):
+    w = s.open()
+    msaa(s, w.name, "do", "Desktop shortcut")
+    msaa(s, w.name, "do", "Install")
+    w.wait_until(g.is_finished, "the Finished screen after the primary button's default action", timeout=60)
+    expect(os.path.isfile(s.linux_path(s.install_dir + "\\velmora-dps-meter.exe")), "nothing installed")
+    expect(not os.path.isfile(s.linux_path(s.desktop_link)), "a desktop shortcut although the box was unticked")
+    names = [e["name"] for e in tree(w)[1:]]
+    expect("Done" in names, "the Finished screen reads %s" % names)
+
+
+class Events:
+    """The client recording the window's events in the background."""
+
+    def __init__(self, s, w, seconds):
+        self.proc = s.spawn([os.environ["VELMORA_MSAA"], w.name, "events", str(seconds)], stdout=subprocess.PIPE)
+        line = self.proc.stdout.readline()
+        if b"ready" not in line:
+            raise g.CaseFailed("the event recorder did not start: %r %s" % (line, g.error_output(self.proc)))
+
+    def lines(self):
+        """Every event recorded, once the recorder's time is over."""
+        self.proc.wait(timeout=120)
+        return [json.loads(line) for line in self.proc.stdout.read().decode().splitlines() if line.startswith("{")]
+
+
+def focus_event(s):
+    w = s.open()
+    events = Events(s, w, 8)
+    msaa(s, w.name, "focus", "Cancel")
+    time.sleep(1)
+    w.click(*g.FIELD_PROBE)  # a click into the field moves the focus there
+    time.sleep(1)
+    msaa(s, w.name, "focus", "Launch after installation")
+    got = [(e["event"], e.get("name")) for e in events.lines()]
+    focus = [name for event, name in got if event == "focus"]
+    expect(focus[:3] == ["Cancel", "Install folder", "Launch after installation"],
+           "the focus events name %s; all events: %s" % (focus, got))
+    focused = [e["name"] for e in tree(w)[1:] if "focused" in e["states"]]
+    expect(focused == ["Launch after installation"], "the focused elements are %s" % focused)
+
+
+def running_value_changes(s):
+    """An update whose copy of the uninstaller has to wait (another process
+    holds the old one open; the job retries every 300 ms for 3 s): the bar
+    stands at 45 % meanwhile, and a screen reader is told so without asking,
+    also when the value came less than 250 ms after the one before."""
+    s.silent_install()
+    holder = s.hold(s.install_dir + "\\uninstall.exe")
+    w = s.open()
+    events = Events(s, w, 10)
+    msaa(s, w.name, "do", "Update")
+    w.wait_until(g.is_running, "the progress screen")
+    time.sleep(1)
+    running = tree(w)[1:]
+    holder.release()
+    bar = [i + 1 for i, e in enumerate(running) if e["role"] == ROLE_PROGRESSBAR]
+    expect(bar and running[bar[0] - 1]["value"] == "45 %" and running[bar[0]]["name"] == "Copying files",
+           "while the uninstaller waits the progress screen reads %s" % running)
+    expect(running[0]["name"] == "Installing\u2026", "the heading reads %r" % running[0]["name"])
+    w.wait_until(g.is_finished, "the Finished screen", timeout=60)
+    got = events.lines()
+    told = [e.get("value") for e in got if e["event"] == "value" and e["child"] == bar[0]]
+    expect("45 %" in told, "the progress values told: %s; all events: %s" % (told, got))
+    expect(sum(e["event"] == "reorder" for e in got) >= 2, "no reorder for each new screen: %s" % got)
+
+
+CASES = {
+    "form_tree_en": form_tree_en,
+    "form_tree_de": form_tree_de,
+    "default_action_unticks": default_action_unticks,
+    "default_action_installs": default_action_installs,
+    "focus_event": focus_event,
+    "running_value_changes": running_value_changes,
+}
+
+if __name__ == "__main__":
+    g.main(CASES)
