@@ -7,11 +7,16 @@
        names of the bits that matter here), name, value, defaultAction and
        location [left, top, width, height] in screen pixels
      msaa <window title> do <child name>
-       the child's default action (accDoDefaultAction)
+       the child's default action (accDoDefaultAction); a child is found by
+       its name among the controls (static texts left out)
      msaa <window title> focus <child name>
        gives the child the focus (accSelect with SELFLAG_TAKEFOCUS)
      msaa <window title> set <child name> <value>
        sets the child's value (put_accValue)
+     msaa <window title> outlive
+       takes the object, prints {"ready":true}, waits (up to 60 s) for the
+       window to be destroyed and calls the object once more: prints
+       {"hr":...}, the HRESULT, which must be a failure
      msaa <window title> events <seconds>
        records the window's events for that long, out of context (as a
        screen reader does), one JSON object a line: event (its name), child,
@@ -126,11 +131,16 @@ static int fail(const char* what, HRESULT hr) {
   return 1;
 }
 
-/* The child whose name is `name`, or -1. */
+/* The first control (not static text: a caption shares its field's name)
+   whose name is `name`, or -1. */
 static long child_named(IAccessible* object, const wchar_t* name) {
   long count = 0;
   if (FAILED(IAccessible_get_accChildCount(object, &count))) return -1;
   for (long child = 1; child <= count; ++child) {
+    VARIANT role;
+    VariantInit(&role);
+    IAccessible_get_accRole(object, child_variant(child), &role);
+    if (role.vt == VT_I4 && role.lVal == ROLE_SYSTEM_STATICTEXT) continue;
     BSTR text = NULL;
     const HRESULT hr = IAccessible_get_accName(object, child_variant(child), &text);
     const int same = SUCCEEDED(hr) && text && wcscmp(text, name) == 0;
@@ -240,7 +250,15 @@ static int run(int argc, wchar_t** argv) {
   HRESULT hr = AccessibleObjectFromWindow(window, (DWORD)OBJID_CLIENT, &accessible_iid, (void**)&object);
   if (FAILED(hr) || !object) return fail("AccessibleObjectFromWindow", hr);
   int result = 0;
-  if (wcscmp(command, L"tree") == 0) {
+  if (wcscmp(command, L"outlive") == 0) {
+    printf("{\"ready\":true}\n");
+    fflush(stdout);
+    for (int waited = 0; IsWindow(window) && waited < 6000; ++waited) Sleep(10);
+    long count = 0;
+    hr = IAccessible_get_accChildCount(object, &count);
+    printf("{\"hr\":%ld}\n", (long)hr);
+    result = FAILED(hr) ? 0 : 1;
+  } else if (wcscmp(command, L"tree") == 0) {
     long count = 0;
     hr = IAccessible_get_accChildCount(object, &count);
     if (FAILED(hr)) {
@@ -277,7 +295,7 @@ int main(void) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (!argv || argc < 3) {
-    fputs("usage: msaa <window title> tree|do|focus|set|events ...\n", stderr);
+    fputs("usage: msaa <window title> tree|do|focus|set|outlive|events ...\n", stderr);
     return 2;
   }
   CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);

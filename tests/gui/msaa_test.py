@@ -220,6 +220,39 @@ def running_value_changes(s):
     expect(sum(e["event"] == "reorder" for e in got) >= 2, "no reorder for each new screen: %s" % got)
 
 
+def tab_focus_event(s):
+    """Tab moves the keyboard focus: the event names the control the tree
+    then reports focused."""
+    w = s.open()
+    w.focus()
+    events = Events(s, w, 5)
+    w.key("Tab")
+    w.settle()
+    focus = [e["name"] for e in events.lines() if e["event"] == "focus"]
+    focused = [e["name"] for e in tree(w)[1:] if "focused" in e["states"]]
+    expect(len(focused) == 1 and focus and focus[-1] == focused[0],
+           "after Tab the focus events name %s and the tree has %s focused" % (focus, focused))
+
+
+def field_value_and_window_gone(s):
+    """put_accValue types the folder; a client holding the object when the
+    window closes gets an error from its next call, and neither side crashes."""
+    w = s.open()
+    folder = "C:\\Games\\Velmora DPS Meter"
+    msaa(s, w.name, "set", "Install folder", folder)
+    w.wait_until(lambda img: [e for e in tree(w) if e["role"] == ROLE_TEXT][0]["value"] == folder,
+                 "the field to hold the folder set")
+    msaa(s, w.name, "do", "Install")
+    w.wait_until(g.is_finished, "the Finished screen", timeout=60)
+    expect(os.path.isfile(s.linux_path(folder + "\\velmora-dps-meter.exe")), "not installed into the folder set")
+    holder = s.spawn([os.environ["VELMORA_MSAA"], w.name, "outlive"], stdout=subprocess.PIPE)
+    expect(b"ready" in holder.stdout.readline(), "the client took no object: " + g.error_output(holder))
+    msaa(s, w.name, "do", "Done")
+    expect(w.wait_exit() == 0, "Done: exit code %s" % w.proc.returncode)
+    expect(holder.wait(timeout=60) == 0, "the call after the window went did not fail: %s %s" % (
+        holder.stdout.read(), g.error_output(holder)))
+
+
 CASES = {
     "form_tree_en": form_tree_en,
     "form_tree_de": form_tree_de,
@@ -227,6 +260,8 @@ CASES = {
     "default_action_installs": default_action_installs,
     "focus_event": focus_event,
     "running_value_changes": running_value_changes,
+    "tab_focus_event": tab_focus_event,
+    "field_value_and_window_gone": field_value_and_window_gone,
 }
 
 if __name__ == "__main__":

@@ -525,8 +525,7 @@ std::optional<LRESULT> answer_get_object(WindowAccessibility& access, WPARAM wpa
   // The object is handed out through COM, which this thread joins on the
   // first request (a window nobody reads never loads it).
   if (!access.object) {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    access.com_initialized = SUCCEEDED(com);
+    access.com = std::make_unique<ComScope>(COINIT_APARTMENTTHREADED);
     access.object = make_accessible(access.state);
   }
   const LRESULT answer = lresult(__uuidof(IAccessible), wparam, access.object);
@@ -574,8 +573,6 @@ void disconnect(WindowAccessibility& access) {
     CoDisconnectObject(access.object, 0);
     access.object->Release();
     access.object = nullptr;
-    if (access.com_initialized) CoUninitialize();
-    access.com_initialized = false;
   }
 }
 

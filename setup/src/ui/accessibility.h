@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "sys/handles.h"
 #include "ui/widgets.h"
 #include "ui/worker.h"
 
@@ -91,7 +92,10 @@ IAccessible* make_accessible(std::shared_ptr<AccessState> state);
 struct WindowAccessibility {
   std::shared_ptr<AccessState> state;
   IAccessible* object = nullptr;  // made on the first WM_GETOBJECT
-  bool com_initialized = false;
+  // COM, joined on the first WM_GETOBJECT and left with this record, once
+  // the window and its message loop are gone (leaving it while the window
+  // was being destroyed crashed the thread under Wine).
+  std::unique_ptr<ComScope> com;
   std::shared_ptr<const AccessSnapshot> last;  // the previous frame's
   AnnouncedProgress progress;
 };
