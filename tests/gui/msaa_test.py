@@ -97,10 +97,9 @@ def check_form(w, lang):
     for (role, name, states), e in zip(FORM[lang], children):
         expect(states <= set(e["states"]), "%r has the states %s, not %s" % (e["name"], e["states"], sorted(states)))
         expect("unavailable" not in e["states"], "%r is unavailable" % e["name"])
-        left, top, width, height = e["location"]
-        ox, oy = w.position()
-        expect(ox <= left and oy <= top and left + width <= ox + 860 and top + height <= oy + 520 and width > 0,
-               "%r lies at %s, outside the window at %d,%d" % (e["name"], e["location"], ox, oy))
+        x0, y0, x1, y1 = window_rect(w, e)
+        expect(0 <= x0 < x1 <= 860 and 0 <= y0 < y1 <= 520,
+               "%r lies at %s, outside the window at %s" % (e["name"], e["location"], w.position()))
     defaults = [e["name"] for e in children if "default" in e["states"]]
     expect(defaults == [FORM[lang][8][1]], "the default buttons are %s" % defaults)
     field = [e for e in children if e["role"] == ROLE_TEXT][0]
@@ -113,11 +112,12 @@ def check_form(w, lang):
     expect(inside(g.PRIMARY_PROBE, rects[primary]), "the primary button lies at %s" % (rects[primary],))
     img = w.shot()
     x0, y0, x1, y1 = rects[FORM[lang][5][1] + " field"]
-    expect(img.pixel(int(x1) - 10, int(y1) - 4) == g.DEEP_BG, "no field fill inside the field's location")
+    expect(img.pixel(*w.pixel_of(x1 - 10, y1 - 4)) == g.DEEP_BG, "no field fill inside the field's location")
     for box in (FORM[lang][6][1], FORM[lang][7][1]):
         x0, y0, x1, y1 = rects[box]
-        cy = int((y0 + y1) / 2)
-        mark = g.text_pixels(img.pixels(int(x0) + 4, cy - 5, int(x0) + 14, cy + 5), g.TEXT_COLOR, BOX_FILL)
+        cy = (y0 + y1) / 2
+        mark = g.text_pixels(img.pixels(*w.pixel_of(x0 + 4, cy - 5), *w.pixel_of(x0 + 14, cy + 5)), g.TEXT_COLOR,
+                             BOX_FILL)
         expect(mark > 0, "no tick at the left end of %r's location %s" % (box, rects[box]))
     if lang == "en":
         # The points the other window tests click.
@@ -136,6 +136,19 @@ def form_tree_en(s):
 def form_tree_de(s):
     w = s.open(lang="de")
     check_form(w, "de")
+
+
+def form_tree_scaled(s):
+    """At a DPI scale of 1.5 (Wine's LogPixels 144) the locations are screen
+    pixels: 1.5 times the points, on the controls as drawn."""
+    result = s.wine(["reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                     "/d", "144", "/f"])
+    expect(result.returncode == 0, "LogPixels could not be set")
+    s.scale = 1.5
+    w = s.open()
+    window = tree(w)[0]
+    expect(window["location"][2:] == [1290, 780], "the window's location is %s" % window["location"])
+    check_form(w, "en")
 
 
 def default_action_unticks(s):
@@ -256,6 +269,7 @@ def field_value_and_window_gone(s):
 CASES = {
     "form_tree_en": form_tree_en,
     "form_tree_de": form_tree_de,
+    "form_tree_scaled": form_tree_scaled,
     "default_action_unticks": default_action_unticks,
     "default_action_installs": default_action_installs,
     "focus_event": focus_event,
