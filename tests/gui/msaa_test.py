@@ -266,6 +266,27 @@ def field_value_and_window_gone(s):
         holder.stdout.read(), g.error_output(holder)))
 
 
+def running_app_alert(s):
+    """The application started while the form is shown: the running-
+    application box appears, and a screen reader hears it as an alert with
+    its message, the primary button unavailable; "Close the program" is
+    pressed through its default action."""
+    s.silent_install()
+    w = s.open()
+    events = Events(s, w, 8)
+    s.spawn([s.install_dir + "\\velmora-dps-meter.exe"])
+    message = "Velmora DPS Meter is running. Close it to continue."
+    g.wait_for(lambda: any(e["role"] == ROLE_ALERT for e in tree(w)), "the running-application box", timeout=20)
+    elements = tree(w)[1:]
+    expect(by_name(elements, message)["role"] == ROLE_ALERT, "the box reads %s" % elements)
+    expect("unavailable" in by_name(elements, "Update")["states"], "Update is available while the application runs")
+    got = events.lines()
+    alerts = [e["name"] for e in got if e["event"] == "alert"]
+    expect(alerts == [message], "the alerts told: %s; all events: %s" % (alerts, got))
+    msaa(s, w.name, "do", "Close the program")
+    g.wait_for(lambda: not s.app_window_shown(), "the application to close", timeout=30)
+
+
 CASES = {
     "form_tree_en": form_tree_en,
     "form_tree_de": form_tree_de,
@@ -274,6 +295,7 @@ CASES = {
     "default_action_installs": default_action_installs,
     "focus_event": focus_event,
     "running_value_changes": running_value_changes,
+    "running_app_alert": running_app_alert,
     "tab_focus_event": tab_focus_event,
     "field_value_and_window_gone": field_value_and_window_gone,
 }
