@@ -91,6 +91,16 @@ static void print_bstr_field(const char* key, HRESULT hr, BSTR text) {
   SysFreeString(text);
 }
 
+/* The "name" and "value" fields of the child. */
+static void print_name_and_value(IAccessible* object, VARIANT id) {
+  BSTR text = NULL;
+  HRESULT hr = IAccessible_get_accName(object, id, &text);
+  print_bstr_field("name", hr, text);
+  text = NULL;
+  hr = IAccessible_get_accValue(object, id, &text);
+  print_bstr_field("value", hr, text);
+}
+
 /* One line for the child of the object (0 for the object itself). */
 static void print_element(IAccessible* object, long child) {
   VARIANT id = child_variant(child);
@@ -106,14 +116,9 @@ static void print_element(IAccessible* object, long child) {
   const long bits = state.vt == VT_I4 ? state.lVal : 0;
   printf(",\"state\":%ld,\"states\":", bits);
   print_states(bits);
+  print_name_and_value(object, id);
   BSTR text = NULL;
-  HRESULT hr = IAccessible_get_accName(object, id, &text);
-  print_bstr_field("name", hr, text);
-  text = NULL;
-  hr = IAccessible_get_accValue(object, id, &text);
-  print_bstr_field("value", hr, text);
-  text = NULL;
-  hr = IAccessible_get_accDefaultAction(object, id, &text);
+  HRESULT hr = IAccessible_get_accDefaultAction(object, id, &text);
   print_bstr_field("defaultAction", hr, text);
   long left = 0, top = 0, width = 0, height = 0;
   hr = IAccessible_accLocation(object, &left, &top, &width, &height, id);
@@ -189,12 +194,7 @@ static void print_event(DWORD event, LONG child) {
   VARIANT id;
   VariantInit(&id);
   if (SUCCEEDED(AccessibleObjectFromEvent(watched, (DWORD)OBJID_CLIENT, (DWORD)child, &object, &id)) && object) {
-    BSTR text = NULL;
-    HRESULT hr = IAccessible_get_accName(object, id, &text);
-    print_bstr_field("name", hr, text);
-    text = NULL;
-    hr = IAccessible_get_accValue(object, id, &text);
-    print_bstr_field("value", hr, text);
+    print_name_and_value(object, id);
     VARIANT state;
     VariantInit(&state);
     IAccessible_get_accState(object, id, &state);

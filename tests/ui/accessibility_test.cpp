@@ -51,6 +51,7 @@ TEST(AccessEvents, FollowWhatChangedBetweenTwoFrames) {
   focused[1].states |= Focused;
   refocused[3].states |= Focused;
   renamed[0].name = "Update to version 2.9.1";
+  running[3].states |= element_state::Unavailable;
   running.push_back({ElementRole::Alert, "Velmora DPS Meter is running.", {}, 0, {}, {}, 0});
   running.push_back(control(ElementRole::Button, "Close the program", 10));
   const Case cases[] = {
@@ -59,7 +60,10 @@ TEST(AccessEvents, FollowWhatChangedBetweenTwoFrames) {
       {"unticked", unticked, false, {{EVENT_OBJECT_STATECHANGE, 3}}},
       {"focus, no state change for it", focused, false, {{EVENT_OBJECT_FOCUS, 2}}},
       {"renamed", renamed, false, {{EVENT_OBJECT_NAMECHANGE, 1}}},
-      {"running box", running, false, {{EVENT_OBJECT_REORDER, CHILDID_SELF}, {EVENT_SYSTEM_ALERT, 5}}},
+      {"running box",
+       running,
+       false,
+       {{EVENT_OBJECT_REORDER, CHILDID_SELF}, {EVENT_OBJECT_STATECHANGE, 4}, {EVENT_SYSTEM_ALERT, 5}}},
       {"failure screen", {text("Something went wrong: disk full"), control(ElementRole::Button, "Close", 11)}, true,
        {{EVENT_OBJECT_REORDER, CHILDID_SELF}, {EVENT_SYSTEM_ALERT, 1}}},
   };

@@ -445,18 +445,19 @@ std::vector<AccessEvent> events_between(const AccessSnapshot* before, const Acce
   const UiElements& shown = before->elements;
   const bool same = same_structure(shown, now_shown);
   if (!same) events.push_back({EVENT_OBJECT_REORDER, CHILDID_SELF});
-  if (same) {
-    constexpr unsigned focus_bit = element_state::Focused;
-    for (std::size_t i = 0; i < now_shown.size(); ++i) {
-      const LONG child = static_cast<LONG>(i + 1);
-      if (shown[i].name != now_shown[i].name) events.push_back({EVENT_OBJECT_NAMECHANGE, child});
-      if (shown[i].value != now_shown[i].value && now_shown[i].role != ElementRole::ProgressBar) {
-        events.push_back({EVENT_OBJECT_VALUECHANGE, child});
-      }
-      if ((shown[i].states & ~focus_bit) != (now_shown[i].states & ~focus_bit)) {
-        events.push_back({EVENT_OBJECT_STATECHANGE, child});
-      }
-    }
+  // Each element against itself in the frame before: at the same place when
+  // nothing came or went, else the control with the same id (the primary
+  // button turning unavailable as the running-application box appears).
+  constexpr unsigned focus_bit = element_state::Focused;
+  for (std::size_t i = 0; i < now_shown.size(); ++i) {
+    const UiElement& e = now_shown[i];
+    const UiElement* was = same ? &shown[i] : nullptr;
+    for (std::size_t j = 0; !was && e.id != 0 && j < shown.size(); ++j) was = shown[j].id == e.id ? &shown[j] : nullptr;
+    if (!was) continue;
+    const LONG child = static_cast<LONG>(i + 1);
+    if (was->name != e.name) events.push_back({EVENT_OBJECT_NAMECHANGE, child});
+    if (was->value != e.value && e.role != ElementRole::ProgressBar) events.push_back({EVENT_OBJECT_VALUECHANGE, child});
+    if ((was->states & ~focus_bit) != (e.states & ~focus_bit)) events.push_back({EVENT_OBJECT_STATECHANGE, child});
   }
   // The progress: a new value is told when 250 ms have passed since the last
   // one told, or when the step under the bar has changed.
@@ -515,6 +516,7 @@ WindowAccessibility make_window_accessibility(HWND hwnd, RedrawHandle wake) {
   std::wstring title(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
   title.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, title.data(), length + 1)));
   access.state->name = std::move(title);
+  access.state->snapshot = std::make_shared<const AccessSnapshot>();  // no elements before the first frame
   return access;
 }
 
