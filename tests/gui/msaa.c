@@ -18,7 +18,8 @@
        window to be destroyed and calls the object once more: prints
        {"hr":...}, the HRESULT, which must be a failure
      msaa <window title> events <seconds>
-       records the window's events for that long, out of context (as a
+       records the window's events for that long, or until its input ends,
+       out of context (as a
        screen reader does), one JSON object a line: event (its name), child,
        and the name, value and state of the object the event names, read
        back with AccessibleObjectFromEvent; prints {"ready":true} once the
@@ -217,6 +218,18 @@ static void print_pending_events(void) {
   printing = 0;
 }
 
+/* Ends the recording once the input ends: the caller closes it when it has
+   done what it wanted to hear about. An event, not a quit message, which a
+   call's modal loop might take. */
+static DWORD WINAPI stop_at_end_of_input(void* stop) {
+  char buffer[64];
+  DWORD got = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, NULL) && got > 0) {
+  }
+  SetEvent((HANDLE)stop);
+  return 0;
+}
+
 static int record_events(HWND window, DWORD seconds) {
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
@@ -227,15 +240,20 @@ static int record_events(HWND window, DWORD seconds) {
   const HWINEVENTHOOK hook =
       SetWinEventHook(EVENT_MIN, EVENT_MAX, NULL, on_event, pid, 0, WINEVENT_OUTOFCONTEXT);
   if (!hook) return fail("SetWinEventHook", HRESULT_FROM_WIN32(GetLastError()));
+  const HANDLE stop = CreateEventW(NULL, TRUE, FALSE, NULL);
+  const HANDLE stopper = stop ? CreateThread(NULL, 0, stop_at_end_of_input, stop, 0, NULL) : NULL;
   printf("{\"ready\":true}\n");
   fflush(stdout);
   const DWORD end = GetTickCount() + seconds * 1000;
   while ((LONG)(end - GetTickCount()) > 0) {
-    MsgWaitForMultipleObjects(0, NULL, FALSE, end - GetTickCount(), QS_ALLINPUT);
+    const DWORD woke = MsgWaitForMultipleObjects(stop ? 1 : 0, &stop, FALSE, end - GetTickCount(), QS_ALLINPUT);
     MSG msg;
     while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     print_pending_events();
+    if (stop && (woke == WAIT_OBJECT_0 || WaitForSingleObject(stop, 0) == WAIT_OBJECT_0)) break;
   }
+  /* The reading thread ends with the process. */
+  if (stopper) CloseHandle(stopper);
   UnhookWinEvent(hook);
   return 0;
 }

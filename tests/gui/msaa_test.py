@@ -8,6 +8,7 @@ click."""
 
 import json
 import os
+import select
 import subprocess
 import time
 
@@ -178,34 +179,62 @@ def default_action_installs(s):
 
 
 class Events:
-    """The client recording the window's events in the background."""
+    """The client recording the window's events in the background, until
+    lines() ends it (or two minutes have passed)."""
 
-    def __init__(self, s, w, seconds):
-        self.proc = s.spawn([os.environ["VELMORA_MSAA"], w.name, "events", str(seconds)], stdout=subprocess.PIPE)
+    def __init__(self, s, w):
+        self.proc = s.spawn([os.environ["VELMORA_MSAA"], w.name, "events", "120"], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE)
         line = self.proc.stdout.readline()
         if b"ready" not in line:
             raise g.CaseFailed("the event recorder did not start: %r %s" % (line, g.error_output(self.proc)))
+        self.seen = []
+
+    def until(self, predicate, what, timeout=20):
+        """Reads events as they come until one satisfies predicate."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.proc.stdout], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
+                break
+            line = self.proc.stdout.readline()
+            if not line:
+                break
+            if line.startswith(b"{"):
+                self.seen.append(json.loads(line))
+                if predicate(self.seen[-1]):
+                    return
+        raise g.CaseFailed("waited %d s for %s; the events: %s" % (timeout, what, self.seen))
 
     def lines(self):
-        """Every event recorded, once the recorder's time is over."""
-        self.proc.wait(timeout=120)
-        return [json.loads(line) for line in self.proc.stdout.read().decode().splitlines() if line.startswith("{")]
+        """Every event recorded; ends the recording."""
+        self.proc.stdin.close()
+        self.proc.wait(timeout=150)
+        rest = self.proc.stdout.read().decode().splitlines()
+        return self.seen + [json.loads(line) for line in rest if line.startswith("{")]
+
+
+def focused_names(w):
+    return [e["name"] for e in tree(w)[1:] if "focused" in e["states"]]
+
+
+def wait_focused(w, name):
+    g.wait_for(lambda: focused_names(w) == [name], "%r to be the one element focused" % name)
 
 
 def focus_event(s):
     w = s.open()
-    events = Events(s, w, 8)
+    events = Events(s, w)
     msaa(s, w.name, "focus", "Cancel")
-    time.sleep(1)
+    wait_focused(w, "Cancel")
     w.click(*g.FIELD_PROBE)  # a click into the field moves the focus there
-    time.sleep(1)
+    wait_focused(w, "Install folder")
     msaa(s, w.name, "focus", "Launch after installation")
+    wait_focused(w, "Launch after installation")
     got = [(e["event"], e.get("name")) for e in events.lines()]
     focus = [name for event, name in got if event == "focus"]
     expect(focus[:3] == ["Cancel", "Install folder", "Launch after installation"],
            "the focus events name %s; all events: %s" % (focus, got))
-    focused = [e["name"] for e in tree(w)[1:] if "focused" in e["states"]]
-    expect(focused == ["Launch after installation"], "the focused elements are %s" % focused)
 
 
 def running_value_changes(s):
@@ -216,10 +245,10 @@ def running_value_changes(s):
     s.silent_install()
     holder = s.hold(s.install_dir + "\\uninstall.exe")
     w = s.open()
-    events = Events(s, w, 10)
+    events = Events(s, w)
     msaa(s, w.name, "do", "Update")
     w.wait_until(g.is_running, "the progress screen")
-    time.sleep(1)
+    events.until(lambda e: e["event"] == "value" and e["value"] == "45 %", "the 45 % to be told")
     running = tree(w)[1:]
     holder.release()
     bar = [i + 1 for i, e in enumerate(running) if e["role"] == ROLE_PROGRESSBAR]
@@ -238,7 +267,7 @@ def tab_focus_event(s):
     then reports focused."""
     w = s.open()
     w.focus()
-    events = Events(s, w, 5)
+    events = Events(s, w)
     w.key("Tab")
     w.settle()
     focus = [e["name"] for e in events.lines() if e["event"] == "focus"]
@@ -273,7 +302,7 @@ def running_app_alert(s):
     pressed through its default action."""
     s.silent_install()
     w = s.open()
-    events = Events(s, w, 8)
+    events = Events(s, w)
     s.spawn([s.install_dir + "\\velmora-dps-meter.exe"])
     message = "Velmora DPS Meter is running. Close it to continue."
     g.wait_for(lambda: any(e["role"] == ROLE_ALERT for e in tree(w)), "the running-application box", timeout=20)
@@ -287,6 +316,32 @@ def running_app_alert(s):
     g.wait_for(lambda: not s.app_window_shown(), "the application to close", timeout=30)
 
 
+def answers_during_a_move(s):
+    """While the window is dragged by its banner (the system's move loop runs
+    on the window's thread) the object still answers, from the last frame,
+    and the location follows the window once it has moved."""
+    w = s.open()
+    before = by_name(tree(w), "Install")["location"]
+    ax, ay = w.absolute(150, 200)
+    s.x("mousemove", str(ax), str(ay))
+    time.sleep(0.05)
+    s.x("mousedown", "1")
+    try:
+        for i in range(1, 6):
+            s.x("mousemove", str(ax + 10 * i), str(ay + 6 * i))
+            time.sleep(0.03)
+        # The window follows the pointer: the move loop runs, the button is down.
+        g.wait_for(lambda: w.position() != (530, 280), "the window to follow the pointer")
+        during = [e["name"] for e in tree(w)[1:]]
+        expect("Install" in during and "Desktop shortcut" in during, "during the move the window reads %s" % during)
+    finally:
+        s.x("mouseup", "1")
+    after = by_name(tree(w), "Install")["location"]
+    ox, oy = w.position()
+    expect(after[0] - before[0] == ox - 530 and after[1] - before[1] == oy - 280,
+           "the button went from %s to %s with the window at %d,%d" % (before, after, ox, oy))
+
+
 CASES = {
     "form_tree_en": form_tree_en,
     "form_tree_de": form_tree_de,
@@ -296,6 +351,7 @@ CASES = {
     "focus_event": focus_event,
     "running_value_changes": running_value_changes,
     "running_app_alert": running_app_alert,
+    "answers_during_a_move": answers_during_a_move,
     "tab_focus_event": tab_focus_event,
     "field_value_and_window_gone": field_value_and_window_gone,
 }
