@@ -238,27 +238,29 @@ def focus_event(s):
 
 
 def running_value_changes(s):
-    """An update whose copy of the uninstaller has to wait (another process
-    holds the old one open; the job retries every 300 ms for 3 s): the bar
-    stands at 45 % meanwhile, and a screen reader is told so without asking,
-    also when the value came less than 250 ms after the one before."""
+    """The progress screen waits for another setup's transaction at 0 %;
+    then the job's copy of the uninstaller has to wait too (another process
+    holds the old one open; the job retries every 300 ms for 3 s). The step
+    from 0 to 45 % is told without asking, also when 45 % came less than
+    250 ms after the 5 % before it."""
     s.silent_install()
-    holder = s.hold(s.install_dir + "\\uninstall.exe")
+    lock = s.hold_lock()
     w = s.open()
     events = Events(s, w)
     msaa(s, w.name, "do", "Update")
     w.wait_until(g.is_running, "the progress screen")
-    events.until(lambda e: e["event"] == "value" and e["value"] == "45 %", "the 45 % to be told")
     running = tree(w)[1:]
-    holder.release()
     bar = [i + 1 for i, e in enumerate(running) if e["role"] == ROLE_PROGRESSBAR]
-    expect(bar and running[bar[0] - 1]["value"] == "45 %" and running[bar[0]]["name"] == "Copying files",
-           "while the uninstaller waits the progress screen reads %s" % running)
+    expect(bar and running[bar[0] - 1]["value"] == "0 %" and running[bar[0]]["name"] == "Copying files",
+           "while another setup holds the lock the progress screen reads %s" % running)
     expect(running[0]["name"] == "Installing\u2026", "the heading reads %r" % running[0]["name"])
+    holder = s.hold(s.install_dir + "\\uninstall.exe")
+    lock.release()
+    events.until(lambda e: e["event"] == "value" and e["child"] == bar[0] and e["value"] == "45 %",
+                 "the 45 % to be told")
+    holder.release()
     w.wait_until(g.is_finished, "the Finished screen", timeout=60)
     got = events.lines()
-    told = [e.get("value") for e in got if e["event"] == "value" and e["child"] == bar[0]]
-    expect("45 %" in told, "the progress values told: %s; all events: %s" % (told, got))
     expect(sum(e["event"] == "reorder" for e in got) >= 2, "no reorder for each new screen: %s" % got)
 
 

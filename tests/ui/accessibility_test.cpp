@@ -112,6 +112,20 @@ TEST(AccessEvents, ProgressIsToldAtMostEveryQuarterSecondAndAtEachStep) {
   }
 }
 
+// A value held back asks for a frame when it is due, so it is told even when
+// nothing else changes meanwhile (a job waiting between two steps).
+TEST(AccessEvents, HeldBackProgressAsksForAFrameWhenDue) {
+  WindowAccessibility access;
+  access.state = std::make_shared<AccessState>();
+  const auto at = [](std::string value) { return UiElements{text("Installing\u2026"), bar(std::move(value))}; };
+  EXPECT_FALSE(publish_frame(access, at("0 %"), 1.0f, false, 1.0));
+  EXPECT_FALSE(publish_frame(access, at("5 %"), 1.0f, false, 1.3)) << "told at once";
+  const std::optional<double> due = publish_frame(access, at("45 %"), 1.0f, false, 1.4);
+  ASSERT_TRUE(due);
+  EXPECT_NEAR(*due, 0.15, 0.02);
+  EXPECT_FALSE(publish_frame(access, at("45 %"), 1.0f, false, 1.4 + *due)) << "told then";
+}
+
 VARIANT child(LONG id) {
   VARIANT v;
   VariantInit(&v);
