@@ -156,8 +156,8 @@ TEST_F(CleanupWait, DeletesOnlyOnceTheUninstallerHasExited) {
   EXPECT_FALSE(exists(dir));
 }
 
-// The uninstaller may still be closing its window: half a minute is what it
-// is given, whatever the code's constant says.
+// Timed against the half minute itself, not the code's constant, so that a
+// shortened wait shows here.
 TEST_F(CleanupWait, GoesAheadWhenTheUninstallerOutlivesTheWait) {
   ASSERT_EQ(WaitForSingleObject(cleanup, 30000 + 20000), static_cast<DWORD>(WAIT_OBJECT_0))
       << "it waited without limit";
