@@ -14,6 +14,7 @@
 #include "base/path.h"
 #include "entry.h"
 #include "install/install.h"
+#include "install/payload.h"
 #include "install/uninstall.h"
 #include "support/fixtures.h"
 #include "support/product_test.h"
@@ -26,8 +27,16 @@ namespace {
 std::atomic<long> allocations_left{-1};
 // Allocations refused since the limit was last set.
 std::atomic<long> refused{0};
+// The largest size asked for since it was last reset; a request above a
+// gigabyte is refused, as a machine without that memory would.
+std::atomic<std::size_t> largest_request{0};
+constexpr std::size_t most_granted = std::size_t{1} << 30;
 
 void* allocate(std::size_t size) {
+  std::size_t largest = largest_request.load();
+  while (size > largest && !largest_request.compare_exchange_weak(largest, size)) {
+  }
+  if (size > most_granted) throw std::bad_alloc();
   long left = allocations_left.load();
   while (left > 0 && !allocations_left.compare_exchange_weak(left, left - 1)) {
   }
@@ -128,6 +137,29 @@ TEST_F(OutOfMemoryTest, TheSilentInstallExitsWithOne) {
       [](long n, std::uint32_t code) { EXPECT_EQ(code, 1u) << "allocation " << n; });
   RecordProperty("failing_allocations", runs);
   EXPECT_GT(runs, 20);
+}
+
+// A damaged length field beside the payload is judged before any memory is
+// taken for it: the refusal costs no more than its text.
+TEST(PayloadMemory, ALengthTheStreamCannotReachTakesNoMemory) {
+  const auto payload = embedded_payload();
+  const Bytes hello = {0x01, 0x05, 0x00, 0xFA, 0xFF, 'h', 'e', 'l', 'l', 'o'};
+  const struct {
+    std::span<const std::uint8_t> stream;
+    std::uint64_t length;
+  } cases[] = {
+      {payload, payload.size() * std::uint64_t{1032} + 1},
+      {hello, std::uint64_t{3} << 30},
+      {hello, std::uint64_t{1} << 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    largest_request = 0;
+    const auto result = inflate_checked(c.stream, {c.length, 0});
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().find("the stored length of"), std::string::npos) << result.error();
+    EXPECT_LT(largest_request.load(), std::size_t{64} << 10);
+  }
 }
 
 }  // namespace
