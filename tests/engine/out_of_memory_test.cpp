@@ -12,10 +12,12 @@
 #include <thread>
 
 #include "base/path.h"
+#include "base/utf.h"
 #include "entry.h"
 #include "install/install.h"
 #include "install/payload.h"
 #include "install/uninstall.h"
+#include "silent_log.h"
 #include "support/fixtures.h"
 #include "support/product_test.h"
 #include "sys/product.h"
@@ -137,6 +139,59 @@ TEST_F(OutOfMemoryTest, TheSilentInstallExitsWithOne) {
       [](long n, std::uint32_t code) { EXPECT_EQ(code, 1u) << "allocation " << n; });
   RecordProperty("failing_allocations", runs);
   EXPECT_GT(runs, 20);
+}
+
+// Runs the call with allocations failing from the n-th on, for each n until
+// one run of it needs no more.
+template <class Call>
+void with_each_failing_allocation(Call call) {
+  for (long n = 0; n < 5000; ++n) {
+    refused = 0;
+    allocations_left = n;
+    call();
+    allocations_left = -1;
+    if (refused.load() == 0) return;
+  }
+  ADD_FAILURE() << "still allocating after 5000 allocations";
+}
+
+// The install's progress goes to the log, whose every line runs out of
+// memory at each of its allocations in turn.
+struct StarvedLog final : ProgressSink {
+  SilentLog& log;
+  explicit StarvedLog(SilentLog& l) : log(l) {}
+  void report(float progress, Msg step) override {
+    with_each_failing_allocation([&] { log.report(progress, step); });
+  }
+};
+
+class OutOfMemoryLogTest : public OutOfMemoryTest {
+ protected:
+  void TearDown() override {
+    DeleteFileW(utf16_from_utf8(log_path).c_str());
+    OutOfMemoryTest::TearDown();
+  }
+  std::string log_path = join_path(temp_folder(), "velmora-out-of-memory.log");
+};
+
+// A line the log cannot make is lost; the run's outcome and exit code are
+// what they would have been without the log.
+TEST_F(OutOfMemoryLogTest, ALogOutOfMemoryChangesNeitherOutcomeNorExitCode) {
+  SilentLog log(log_path);
+  ASSERT_TRUE(log.path);
+  StarvedLog starved(log);
+  const Status installed = run_install(InstallRequest{dir, true}, starved);
+  EXPECT_TRUE(installed.ok()) << installed.error();
+  const std::string failure(300, 'x');  // longer than any short-string buffer
+  with_each_failing_allocation([&] {
+    log.write_start();
+    log.write(Msg::Failed, failure);
+    log.write({"a line of ", failure});
+  });
+  for (const std::uint32_t code : {0u, 1u, 2u}) {
+    with_each_failing_allocation([&] { EXPECT_EQ(log.exit_with(code), code); });
+  }
+  EXPECT_NE(read_text(log_path).find("exit code 2\r\n"), std::string::npos) << "the last lines were written";
 }
 
 // A damaged length field beside the payload is judged before any memory is
