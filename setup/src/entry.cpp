@@ -56,9 +56,20 @@ std::uint32_t run_silent_uninstall(SilentLog& log) {
   log.write({message_text(Msg::Uninstalling, log.lang), " ", *target});
   wait_for_app_exit(*target, RunningScope::FolderOnly);
   // A silent uninstall never deletes the user's settings or fight history.
-  if (const Status removed = run_locked([&] { return run_uninstall(*target, false, log); }); !removed.ok()) {
+  // One queued behind another uninstall of the same folder finds nothing
+  // left: that is "nothing installed", as for a second run after the first.
+  bool nothing_left = false;
+  const Status removed = run_locked([&] {
+    nothing_left = !anything_to_uninstall(*target);
+    return nothing_left ? Status::success() : run_uninstall(*target, false, log);
+  });
+  if (!removed.ok()) {
     log.write(Msg::Failed, removed.error());
     return log.exit_with(EXIT_FAILED);
+  }
+  if (nothing_left) {
+    log.write(Msg::NotInstalled);
+    return log.exit_with(EXIT_NOT_INSTALLED);
   }
   log.write(Msg::UninstallFinished);
   return log.exit_with(EXIT_OK);
