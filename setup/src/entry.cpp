@@ -60,8 +60,10 @@ std::uint32_t run_silent_uninstall(SilentLog& log) {
   // left: that is "nothing installed", as for a second run after the first.
   bool nothing_left = false;
   const Status removed = run_locked([&] {
-    nothing_left = !anything_to_uninstall(*target);
-    return nothing_left ? Status::success() : run_uninstall(*target, false, log);
+    return without_exceptions([&] {
+      nothing_left = !anything_to_uninstall(*target);
+      return nothing_left ? Status::success() : run_uninstall(*target, false, log);
+    });
   });
   if (!removed.ok()) {
     log.write(Msg::Failed, removed.error());
