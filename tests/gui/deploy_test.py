@@ -94,6 +94,7 @@ def passive_uninstall(s):
     code = w.wait_exit(timeout=30)
     expect(code == 0, "exit code %s" % code)
     expect(s.registry_values() == {}, "the uninstall key is still there")
+    g.wait_for(lambda: not os.path.exists(s.linux_path(s.install_dir)), "the install folder to go")
     # Nothing installed any more: the window says so and exits with 2.
     w = s.open(["/uninstall", "/passive"])
     w.wait_until(g.is_failure, "the not-installed screen")
