@@ -153,6 +153,10 @@ TEST(ParseDeploymentSwitches, ChosenFolderAndPassiveFromWholeCommandLines) {
       {LR"(setup.exe /dir=C:\A /dir=)", std::nullopt, false, false},        // empty is none
       {LR"(setup.exe /dir C:\A --passive passive /passive=1)", std::nullopt, false, false},  // none is an option
       {LR"(setup.exe /S /passive /dir=C:\A)", R"(C:\A)", true, true},
+      // A folder with a trailing backslash inside quotes: the backslash
+      // makes the closing quote literal, and the rest joins the value,
+      // which the folder rule then refuses ('"').
+      {LR"(setup.exe /dir="C:\Games\" /passive)", R"(C:\Games" /passive)", false, false},
   };
   for (const auto& c : cases) {
     const auto args = split_command_line(std::wstring_view(c.line));
@@ -182,7 +186,8 @@ TEST(ChosenFolder, WindowRuleAndAbsoluteOrTheRelativeFolderError) {
   const Status relative = run_install(InstallRequest{"Games\\Meter", true}, sink);
   ASSERT_FALSE(relative.ok());
   EXPECT_EQ(check_chosen_folder("Games\\Meter").error(), relative.error());
-  for (const char* bad : {"", "C:", "C:Games", "\\Games", "\\\\server", "C:\\a:b", "C:\\a\"b", "C:\\a|b"}) {
+  for (const char* bad :
+       {"", "C:", "C:Games", "C:\\Games\" /passive", "\\Games", "\\\\server", "C:\\a:b", "C:\\a\"b", "C:\\a|b"}) {
     const Status refused = check_chosen_folder(bad);
     ASSERT_FALSE(refused.ok()) << bad;
     EXPECT_EQ(refused.error(), path_error(bad, ERROR_BAD_PATHNAME)) << bad;
