@@ -39,18 +39,26 @@ def dir_window(s):
 
 
 def passive_install(s):
-    w = s.open(["/passive", "/dir=" + CHOSEN, "/log=" + LOG])
-    img = w.wait_until(g.is_finished, "the Finished screen, without a click")
-    w.save("passive-finished", img)
-    expect(not g.has_secondary_button(img), "Finished offers Launch although /passive asks nothing")
-    shown_at = time.monotonic()
-    code = w.wait_exit(timeout=15)
-    expect(time.monotonic() - shown_at >= 1.5, "Finished closed before its two seconds")
+    # Another setup's transaction holds the lock: the job waits for it with
+    # its progress screen up, which is what a case can look at without a
+    # race; Finished lasts two seconds only (the ui tests hold it to them).
+    lock = s.hold_lock()
+    try:
+        w = s.open(["/passive", "/dir=" + CHOSEN, "/log=" + LOG])
+        img = w.wait_until(g.is_running, "the progress screen, without a click")
+        w.save("passive-running", img)
+        expect(g.close_cross_colour(img) is None, "a close button while the job runs")
+        expect(not g.has_secondary_button(img) and not g.is_install_form(img), "questions on the progress screen")
+    finally:
+        lock.release()
+    code = w.wait_exit(timeout=30)
     expect(code == 0, "exit code %s" % code)
     expect(installed_in(s, CHOSEN), "not installed into the folder of /dir=")
     expect(os.path.isfile(s.linux_path(s.desktop_link)), "no desktop shortcut, as a silent install makes one")
     expect(not s.app_window_shown(), "the application was started without /run")
     lines = log_lines(s)
+    expect(any(line.endswith("Velmora DPS Meter by Orvik %s is installed." % os.environ["VELMORA_VERSION"])
+               for line in lines), "the log has no Finished line: %r" % lines[-3:])
     expect(lines and lines[-1].endswith("exit code 0"), "the log does not end with the exit code: %r" % lines[-3:])
 
 
@@ -93,7 +101,12 @@ def passive_failure(s):
 
 def passive_uninstall(s):
     s.silent_install()
-    w = s.open(["/uninstall", "/passive"], exe=s.install_dir + "\\uninstall.exe")
+    lock = s.hold_lock()  # the window is found while the job waits for it
+    try:
+        w = s.open(["/uninstall", "/passive"], exe=s.install_dir + "\\uninstall.exe")
+        w.wait_until(g.is_running, "the uninstall's progress screen")
+    finally:
+        lock.release()
     code = w.wait_exit(timeout=30)
     expect(code == 0, "exit code %s" % code)
     expect(s.registry_values() == {}, "the uninstall key is still there")
