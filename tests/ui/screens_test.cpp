@@ -577,6 +577,144 @@ TEST_F(ScreensTest, UninstallConfirmationPassesTheUserDataChoice) {
   EXPECT_FALSE(items.count("Launch"));
 }
 
+// The keyboard alone: Tab and Shift+Tab, the focus a screen starts with,
+// Space on what has the focus. The labels are the items' ids, as the
+// widgets make them.
+class KeyboardFocusTest : public ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as in the window
+    io.KeyMap[ImGuiKey_Space] = SPACE;
+  }
+
+  // The label of the focused control ("" for none or one not listed).
+  std::string focused() {
+    ImGuiWindow* window = ImGui::FindWindowByName("setup");
+    for (const char* label : {"##install-folder", "Browse\u2026", "Desktop shortcut", "Launch after installation",
+                              "Close the program", "Cancel", "Install", "close", "Launch", "Done", "Close",
+                              "hero-drag", "title-strip"}) {
+      if (window && focused_control() == window->GetID(label)) return label;
+    }
+    return "";
+  }
+  bool ring_shown() const { return !GImGui->NavDisableHighlight; }
+
+  void tab(int steps) {
+    FrameInput input;
+    input.tab_steps = steps;
+    frame(input);
+    frame();  // the focus moved at the end of the last frame: this one draws it
+  }
+
+  void space() {
+    ImGuiIO& io = ImGui::GetIO();
+    show_focus_ring_for_key();  // as the window does on the key's message
+    io.KeysDown[SPACE] = true;
+    frame();
+    io.KeysDown[SPACE] = false;
+    frame();
+  }
+
+  static constexpr int SPACE = 32;
+};
+
+TEST_F(KeyboardFocusTest, TabVisitsEveryControlInVisualOrderAndShiftTabGoesBack) {
+  running = {4242};  // the running-application box adds its button; Install is disabled and skipped
+  open(false);
+  frame();
+  frame();
+  ASSERT_EQ(focused(), "Cancel") << "with Install disabled the screen starts on the button beside it";
+  tab(1);
+  ASSERT_EQ(focused(), "close");
+  const std::vector<std::string> order = {"##install-folder", "Browse\u2026", "Desktop shortcut",
+                                          "Launch after installation", "Close the program", "Cancel", "close"};
+  std::vector<std::string> forward, backward;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    tab(1);  // from the close button the first Tab wraps around to the field
+    forward.push_back(focused());
+    EXPECT_TRUE(ring_shown()) << forward.back();
+  }
+  EXPECT_EQ(forward, order);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    tab(-1);
+    backward.push_back(focused());
+  }
+  const std::vector<std::string> back_order = {"Cancel", "Close the program", "Launch after installation",
+                                               "Desktop shortcut", "Browse\u2026", "##install-folder", "close"};
+  EXPECT_EQ(backward, back_order);
+}
+
+TEST_F(KeyboardFocusTest, TheFieldTakesTheKeysWhenTabbedToAndLetsGoWhenTabbedFrom) {
+  open(false);
+  frame();
+  frame();
+  tab(1);
+  EXPECT_EQ(focused(), "close") << "Tab from the primary button, the last of its row";
+  tab(1);
+  ImGuiWindow* window = ImGui::FindWindowByName("setup");
+  const ImGuiID field = window->GetID("##install-folder");
+  EXPECT_EQ(GImGui->ActiveId, field) << "typing goes into the field";
+  tab(1);
+  EXPECT_EQ(focused(), "Browse\u2026");
+  EXPECT_NE(GImGui->ActiveId, field);
+  EXPECT_EQ(app.install_dir_text, default_dir) << "tabbing through changed nothing";
+}
+
+TEST_F(KeyboardFocusTest, EachScreenStartsOnItsPrimaryButtonWithTheRingHidden) {
+  open(false);
+  frame();
+  frame();
+  EXPECT_EQ(focused(), "Install");
+  EXPECT_FALSE(ring_shown()) << "a mouse user sees no ring";
+  click("Launch after installation");  // no automatic launch: Finished offers Launch
+  EXPECT_EQ(focused(), "Launch after installation") << "a click moves the focus";
+  space();  // Space presses the focused control, the check box
+  EXPECT_TRUE(app.launch_after_install);
+  space();
+  EXPECT_FALSE(app.launch_after_install);
+  key(true);
+  frame();
+  EXPECT_EQ(focused(), "") << "the progress screen has no control";
+  finish_job(Status::success());
+  frame();
+  frame();
+  EXPECT_EQ(focused(), "Launch");
+  EXPECT_TRUE(ring_shown()) << "the ring stays shown after keyboard use";
+
+  log.clear();
+  open(true);  // nothing to uninstall: the failure screen's only button
+  frame();
+  frame();
+  EXPECT_EQ(focused(), "Close");
+}
+
+TEST_F(KeyboardFocusTest, SpacePressesTheButtonAScreenFocusedWithoutTheRing) {
+  open(false);
+  frame();
+  frame();
+  ASSERT_FALSE(ring_shown());
+  space();
+  ASSERT_EQ(jobs.size(), 1u) << "Space pressed Install";
+}
+
+TEST_F(KeyboardFocusTest, DragAreasNeverTakeTheFocus) {
+  open(false);
+  frame();
+  frame();
+  for (const char* area : {"hero-drag", "title-strip"}) {
+    click(area);
+    EXPECT_EQ(focused(), "Install") << area;
+  }
+  for (int i = 0; i < 12; ++i) {
+    tab(1);
+    EXPECT_NE(focused(), "hero-drag");
+    EXPECT_NE(focused(), "title-strip");
+    EXPECT_NE(focused(), "");
+  }
+}
+
 struct DirCase {
   const char* text;
   bool valid;

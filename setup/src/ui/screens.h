@@ -77,6 +77,7 @@ struct SetupApp {
   bool launched = false;
   Lang lang = Lang::En;
   ScreenServices services;
+  KeyboardFocus focus;
 };
 
 // The window state for the mode, from the installation probes.
@@ -87,6 +88,7 @@ struct FrameInput {
   double now = 0;              // the input clock, seconds
   int enter_presses = 0;       // key presses since the last frame (a held key's repeats are none)
   int escape_presses = 0;
+  int tab_steps = 0;           // Tab presses less Shift+Tab presses
   bool close_requested = false;  // the system asked the window to close
   ImVec2 window_size{860, 520};  // logical points
 };

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "base/utf.h"
+#include "ui/focus.h"
 #include "ui/frame_pacing.h"
 #include "ui/opengl2_functions.h"
 #include "ui/startup_marks.h"
@@ -102,6 +103,7 @@ struct Window {
   WakeUps wake_ups;
   int enter_presses = 0;
   int escape_presses = 0;
+  int tab_steps = 0;
   bool close_requested = false;
   bool in_frame = false;
   bool closing = false;
@@ -195,6 +197,7 @@ void render_frame(Window& w) {
   input.now = ImGui::GetTime();
   input.enter_presses = std::exchange(w.enter_presses, 0);
   input.escape_presses = std::exchange(w.escape_presses, 0);
+  input.tab_steps = std::exchange(w.tab_steps, 0);
   input.close_requested = std::exchange(w.close_requested, false);
   input.window_size = io.DisplaySize;
   WindowRequests requests;
@@ -250,8 +253,23 @@ bool is_discrete_input(UINT msg) {
   }
 }
 
+bool key_held(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+
+// Tab and Shift+Tab move the focus through the screen's controls in the
+// window's own order (ui/focus.h), so ImGui never sees them: its own Tab
+// reaches text fields only, and Ctrl+Tab would open its window switcher.
+// Held, Tab repeats as in native dialogs. Returns whether the message was
+// a Tab's.
+bool take_tab_key(Window& w, UINT msg, WPARAM wparam) {
+  if (wparam != VK_TAB) return false;
+  if (msg == WM_KEYDOWN && !key_held(VK_CONTROL) && !key_held(VK_MENU)) w.tab_steps += key_held(VK_SHIFT) ? -1 : 1;
+  return msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR;
+}
+
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   Window* w = window_of(hwnd);
+  if (w && (msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR) && take_tab_key(*w, msg, wparam)) return 0;
+  if (w && msg == WM_KEYDOWN && wparam == VK_SPACE && ImGui::GetCurrentContext()) show_focus_ring_for_key();
   if (w && ImGui::GetCurrentContext() && ImGui_ImplWin32_WndProcHandler(hwnd, msg, wparam, lparam)) return 1;
   switch (msg) {
     case WM_MOUSEMOVE:
@@ -310,7 +328,9 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     case WM_ERASEBKGND:
       return 1;
     case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;  // no menu on Alt
+      // Alt+Space opens the system menu (Move, Close). The window has no
+      // menu bar, so Alt alone or with a letter would only beep.
+      if ((wparam & 0xFFF0) == SC_KEYMENU && lparam != VK_SPACE) return 0;
       break;
     case WM_DESTROY:
       PostQuitMessage(0);

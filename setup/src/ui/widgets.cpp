@@ -107,6 +107,15 @@ void move_on_drag(Ui& ui, ImGuiID id) {
   }
 }
 
+// An area that moves the window when dragged. It never takes the keyboard
+// focus: a click on it leaves the focus where it is, and neither Tab nor
+// the arrow keys stop on it.
+void drag_area(const char* id, ImVec2 size) {
+  ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
+  ImGui::InvisibleButton(id, size, ImGuiButtonFlags_NoNavFocus);
+  ImGui::PopItemFlag();
+}
+
 // Whether the item has the keyboard focus with its focus ring showing (moved
 // there with the arrow keys; a click focuses without the ring).
 bool keyboard_focused(ImGuiID id) {
@@ -151,13 +160,15 @@ ImVec2 button_size(Ui& ui, std::string_view text, const ButtonLook& look) {
 }
 
 // A button at `at`, of its own size; returns whether it was clicked.
-bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look, bool enabled) {
+bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look, bool enabled,
+               FocusRole role = FocusRole::Button) {
   const ImVec2 size = button_size(ui, text, look);
   const ImGuiID id = ImGui::GetID(text.data(), text.data() + text.size());
   const ImRect box(at, ImVec2(at.x + size.x, at.y + size.y));
   ImGui::ItemSize(size);
   observe(ui, text, box.Min, box.Max);
   if (!ImGui::ItemAdd(box, id)) return false;
+  if (enabled) add_focus_stop(ui.focus, id, box.Min, box.Max, role);
   if (!enabled) ImGui::BeginDisabled();
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(box, id, &hovered, &held) || (enabled && pressed_by_enter(ui, id));
@@ -214,6 +225,7 @@ bool checkbox(Ui& ui, std::string_view text, bool* value) {
   ImGui::ItemSize(whole.GetSize());
   observe(ui, text, whole.Min, whole.Max);
   if (!ImGui::ItemAdd(whole, id)) return false;
+  add_focus_stop(ui.focus, id, whole.Min, whole.Max, FocusRole::CheckBox);
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(whole, id, &hovered, &held);
   if (pressed) *value = !*value;
@@ -290,6 +302,7 @@ FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& fo
   result.edited = ImGui::InputText("##install-folder", &folder);
   observe_last_item(ui, "install-folder");
   const ImGuiID field = ImGui::GetItemID();
+  add_focus_stop(ui.focus, field, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), FocusRole::Field);
   const bool editing = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
   // The focus outline while the field takes the keys, else the hover outline
   // over the idle one; both inside the field's edge.
@@ -345,7 +358,7 @@ bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_vi
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = ui.column.width();
   const float drag_width = show_close ? width - CLOSE_SIZE - theme::ITEM_SPACING_X : width;
-  ImGui::InvisibleButton("title-strip", ImVec2(drag_width, STRIP_HEIGHT));
+  drag_area("title-strip", ImVec2(drag_width, STRIP_HEIGHT));
   observe_last_item(ui, "title-strip");
   move_on_drag(ui, ImGui::GetItemID());
   const TextStyle style = text_style::strip_title();
@@ -368,7 +381,7 @@ bool ButtonRow::primary(std::string_view text, bool enabled) {
   right_ -= size.x;
   const bool clicked =
       button_at(ui_, ImVec2(right_, ui_.column.max.y - BUTTON_HEIGHT + (BUTTON_HEIGHT - size.y) / 2), text,
-                primary_look, enabled);
+                primary_look, enabled, FocusRole::Primary);
   right_ -= theme::ITEM_SPACING_X;
   return clicked;
 }
@@ -377,7 +390,8 @@ bool ButtonRow::secondary(std::string_view text) {
   const ImVec2 size = button_size(ui_, text, secondary_look);
   right_ -= size.x;
   const bool clicked = button_at(
-      ui_, ImVec2(right_, ui_.column.max.y - BUTTON_HEIGHT + (BUTTON_HEIGHT - size.y) / 2), text, secondary_look, true);
+      ui_, ImVec2(right_, ui_.column.max.y - BUTTON_HEIGHT + (BUTTON_HEIGHT - size.y) / 2), text, secondary_look, true,
+      FocusRole::RowButton);
   right_ -= theme::ITEM_SPACING_X;
   return clicked;
 }
@@ -417,7 +431,7 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
   bottom_left(version, 12.5f, theme::MutedText, b_min.x + 18, b_max.y - 16);
 
   ImGui::SetCursorScreenPos(b_min);
-  ImGui::InvisibleButton("hero-drag", ImVec2(bw, bh));
+  drag_area("hero-drag", ImVec2(bw, bh));
   observe_last_item(ui, "hero-drag");
   move_on_drag(ui, ImGui::GetItemID());
 }
@@ -427,6 +441,7 @@ bool close_button(Ui& ui, std::string_view tooltip) {
   const bool clicked =
       ImGui::InvisibleButton("close", ImVec2(CLOSE_SIZE, CLOSE_SIZE)) || pressed_by_enter(ui, ImGui::GetItemID());
   observe_last_item(ui, "close");
+  add_focus_stop(ui.focus, ImGui::GetItemID(), at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE), FocusRole::Close);
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (hovered) dl->AddRectFilled(at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE), theme::white(28), 4);

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/focus.h"
 #include "ui/fonts.h"
 
 namespace setup {
@@ -69,6 +70,7 @@ struct Ui {
   const ItemObserver* observer = nullptr;
   bool enter = false;        // Enter was pressed in this frame
   bool enter_taken = false;  // a button with the keyboard focus was pressed by it
+  KeyboardFocus* focus = nullptr;  // where the focusable controls register (none in a frame that keeps no focus)
 };
 
 void space(float points);
