@@ -379,6 +379,14 @@ HWND create_native_window(const ShellOptions& options, Window& w, HICON icon) {
                          nullptr);
 }
 
+// The system menu (Alt+Space, the taskbar's) offers what the window can do:
+// move, minimize and close; restoring, sizing and maximizing never apply.
+void trim_system_menu(HWND hwnd) {
+  if (const HMENU menu = GetSystemMenu(hwnd, FALSE)) {
+    for (const UINT command : {SC_RESTORE, SC_SIZE, SC_MAXIMIZE}) DeleteMenu(menu, command, MF_BYCOMMAND);
+  }
+}
+
 bool create_gl_context(Window& w) {
   if (!w.wgl.ok()) return false;
   w.dc = GetDC(w.hwnd);
@@ -494,6 +502,7 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   w.app = create(context);
   startup_mark("app");
 
+  trim_system_menu(w.hwnd);
   ShowWindow(w.hwnd, SW_SHOWNORMAL);
   UpdateWindow(w.hwnd);
   draw_frames(w, 1);
