@@ -715,6 +715,113 @@ TEST_F(KeyboardFocusTest, DragAreasNeverTakeTheFocus) {
   }
 }
 
+// High contrast: the window drawn with the system's colours only.
+class HighContrastTest : public ScreensTest {
+ protected:
+  void TearDown() override {
+    theme::use_palette(theme::dark_palette(), ImGui::GetStyle());
+    ScreensTest::TearDown();
+  }
+
+  // A system scheme whose colours are all different (0x00BBGGRR).
+  static constexpr theme::SystemColors system{0x00000000, 0x0000FFFF, 0x00202020, 0x00FFFFFF,
+                                              0x00FFFF00, 0x00101010, 0x0000FF00, 0x00FF80FF};
+  static std::vector<ImU32> system_colours() {
+    std::vector<ImU32> out;
+    for (const std::uint32_t c : {system.window, system.window_text, system.button_face, system.button_text,
+                                  system.highlight, system.highlight_text, system.gray_text, system.hot_light}) {
+      out.push_back(IM_COL32(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, 255));
+    }
+    return out;
+  }
+
+  // Every colour the last frame drew with (antialiased edges fade the same
+  // colour to alpha 0, which paints nothing), and whether the banner
+  // picture was among the textures.
+  struct Drawn {
+    std::vector<ImU32> colours;
+    bool banner_picture = false;
+  };
+  Drawn drawn() {
+    Drawn d;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      const ImDrawList* list = data->CmdLists[l];
+      for (const ImDrawVert& v : list->VtxBuffer) {
+        if ((v.col & IM_COL32_A_MASK) == 0) continue;
+        if (std::find(d.colours.begin(), d.colours.end(), v.col) == d.colours.end()) d.colours.push_back(v.col);
+      }
+      for (const ImDrawCmd& cmd : list->CmdBuffer) d.banner_picture = d.banner_picture || cmd.TextureId == banner;
+    }
+    return d;
+  }
+
+  void expect_system_colours_only(const char* screen) {
+    SCOPED_TRACE(screen);
+    const Drawn d = drawn();
+    EXPECT_FALSE(d.banner_picture);
+    const std::vector<ImU32> allowed = system_colours();
+    for (const ImU32 c : d.colours) {
+      EXPECT_NE(std::find(allowed.begin(), allowed.end(), c), allowed.end()) << std::hex << "colour 0x" << c;
+    }
+  }
+
+  ImTextureID banner = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(77));
+};
+
+TEST_F(HighContrastTest, PaletteComesFromTheSystemColoursByRole) {
+  const theme::Palette dark = theme::palette_for(false, system);
+  EXPECT_FALSE(dark.high_contrast);
+  EXPECT_EQ(dark.window_bg, theme::WindowBg);
+  EXPECT_EQ(dark.primary_fill, theme::Accent);
+  const theme::Palette hc = theme::palette_for(true, system);
+  const std::vector<ImU32> c = system_colours();  // window, text, face, face text, highlight, its text, gray, hot
+  EXPECT_TRUE(hc.high_contrast);
+  EXPECT_EQ(hc.window_bg, c[0]);
+  EXPECT_EQ(hc.text, c[1]);
+  EXPECT_EQ(hc.muted_text, c[1]);
+  EXPECT_EQ(hc.secondary_fill, c[2]);
+  EXPECT_EQ(hc.secondary_text, c[3]);
+  EXPECT_EQ(hc.button_outline, c[3]);
+  EXPECT_EQ(hc.primary_fill, c[4]);
+  EXPECT_EQ(hc.primary_text, c[5]);
+  EXPECT_EQ(hc.focus, c[4]);
+  EXPECT_EQ(hc.selection, c[4]);
+  EXPECT_EQ(hc.disabled_text, c[6]);
+  EXPECT_EQ(hc.button_outline_hovered, c[7]);
+  EXPECT_EQ(hc.close_cross_hovered, c[7]);
+  EXPECT_EQ(c[1], IM_COL32(255, 255, 0, 255)) << "0x00BBGGRR read the right way round";
+}
+
+TEST_F(HighContrastTest, EveryScreenDrawsInSystemColoursWithoutThePicture) {
+  running = {4242};  // the running-application box, and Install disabled
+  open(false);
+  app.hero_texture = HeroTexture{banner, ImVec2(400, 749)};
+  frame();
+  ASSERT_TRUE(drawn().banner_picture) << "the dark window shows the picture";
+  theme::use_palette(theme::palette_for(true, system), ImGui::GetStyle());
+  frame();
+  frame();
+  expect_system_colours_only("form, the application running");
+  ImGui::GetIO().MousePos = items["Cancel"].centre();  // hovered
+  frame();
+  frame();
+  expect_system_colours_only("form, Cancel hovered");
+  running.clear();
+  click("Close the program");
+  finish_background_job();
+  frame();
+  frame();
+  key(true);
+  frame();
+  ASSERT_TRUE(std::holds_alternative<phase::Running>(app.phase));
+  expect_system_colours_only("progress");
+  finish_job(Status::success());
+  frame();
+  frame();
+  expect_system_colours_only("finished");
+}
+
 struct DirCase {
   const char* text;
   bool valid;

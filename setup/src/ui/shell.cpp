@@ -22,6 +22,7 @@
 #include "ui/opengl2_functions.h"
 #include "ui/startup_marks.h"
 #include "ui/system_dlls.h"
+#include "ui/theme.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -121,6 +122,23 @@ float dpi_scale_of_monitor(HMONITOR monitor) {
   UINT x = 96, y = 96;
   if (!fn || FAILED(fn(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) || x == 0) return 1.0f;
   return static_cast<float>(x) / 96.0f;
+}
+
+bool high_contrast_on() {
+  HIGHCONTRASTW hc{};
+  hc.cbSize = sizeof hc;
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+// The palette for the system's setting: the dark one, or in high-contrast
+// mode the system's colours. Read at the start and again whenever the
+// system says its settings or colours changed.
+void follow_system_colors() {
+  const auto color = [](int index) { return static_cast<std::uint32_t>(GetSysColor(index)); };
+  const theme::SystemColors system{color(COLOR_WINDOW),     color(COLOR_WINDOWTEXT),    color(COLOR_BTNFACE),
+                                   color(COLOR_BTNTEXT),    color(COLOR_HIGHLIGHT),     color(COLOR_HIGHLIGHTTEXT),
+                                   color(COLOR_GRAYTEXT),   color(COLOR_HOTLIGHT)};
+  theme::use_palette(theme::palette_for(high_contrast_on(), system), ImGui::GetStyle());
 }
 
 // Arms the system timer for the earliest wake-up still to come.
@@ -327,6 +345,13 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      if (w && w->app) {
+        follow_system_colors();
+        draw_frames(*w, 1);
+      }
+      break;
     case WM_SYSCOMMAND:
       // Alt+Space opens the system menu (Move, Close). The window has no
       // menu bar, so Alt alone or with a letter would only beep.
@@ -497,6 +522,7 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   }
   startup_mark(std::string("renderer-") + w.renderer->name);
 
+  follow_system_colors();
   const HWND hwnd = w.hwnd;
   ShellContext context{w.hwnd, w.scale, [hwnd] { PostMessageW(hwnd, WM_APP_REDRAW, 0, 0); }};
   w.app = create(context);
