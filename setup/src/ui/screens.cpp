@@ -325,6 +325,8 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   Ui ui{fonts, requests, content_column(input.window_size), &app.services.observe_item};
   ui.enter = !closing && input.enter_presses > 0;
   ui.focus = &app.focus;
+  ui.caret_blink_ms = input.caret_blink_ms;
+  ui.window_focused = input.window_focused;
   std::vector<UiAction> actions;
 
   paint_background_and_banner(ui, app.hero_texture, input.window_size);

@@ -89,6 +89,8 @@ struct FrameInput {
   int enter_presses = 0;       // key presses since the last frame (a held key's repeats are none)
   int escape_presses = 0;
   int tab_steps = 0;           // Tab presses less Shift+Tab presses
+  unsigned caret_blink_ms = 530;  // GetCaretBlinkTime
+  bool window_focused = true;     // the window has the keyboard focus
   bool close_requested = false;  // the system asked the window to close
   ImVec2 window_size{860, 520};  // logical points
 };

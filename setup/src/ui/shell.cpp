@@ -22,6 +22,7 @@
 #include "ui/opengl2_functions.h"
 #include "ui/startup_marks.h"
 #include "ui/system_dlls.h"
+#include "ui/text_caret.h"
 #include "ui/theme.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -105,6 +106,9 @@ struct Window {
   int enter_presses = 0;
   int escape_presses = 0;
   int tab_steps = 0;
+  unsigned caret_blink_ms = GetCaretBlinkTime();
+  bool focused = false;  // has the keyboard focus
+  std::optional<SystemCaret> caret;
   bool close_requested = false;
   bool in_frame = false;
   bool closing = false;
@@ -216,6 +220,8 @@ void render_frame(Window& w) {
   input.enter_presses = std::exchange(w.enter_presses, 0);
   input.escape_presses = std::exchange(w.escape_presses, 0);
   input.tab_steps = std::exchange(w.tab_steps, 0);
+  input.caret_blink_ms = w.caret_blink_ms;
+  input.window_focused = w.focused;
   input.close_requested = std::exchange(w.close_requested, false);
   input.window_size = io.DisplaySize;
   WindowRequests requests;
@@ -229,6 +235,7 @@ void render_frame(Window& w) {
   SwapBuffers(w.dc);
   if (!std::exchange(w.first_frame_drawn, true)) startup_mark("first-frame");
   w.in_frame = false;
+  if (w.caret) w.caret->follow(w.focused ? requests.text_caret : std::nullopt, w.scale);
   apply_requests(w, requests, input.close_requested);
 }
 
@@ -345,9 +352,20 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     }
     case WM_ERASEBKGND:
       return 1;
+    // The caret is the focused window's: it goes with the focus, and the
+    // field's own caret stops blinking.
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if (w) {
+        w->focused = msg == WM_SETFOCUS;
+        if (!w->focused && w->caret) w->caret->hide();
+        if (w->app) draw_frames(*w, 1);
+      }
+      break;
     case WM_SETTINGCHANGE:
     case WM_SYSCOLORCHANGE:
       if (w && w->app) {
+        w->caret_blink_ms = GetCaretBlinkTime();
         follow_system_colors();
         draw_frames(*w, 1);
       }
@@ -506,6 +524,7 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   ImGui::CreateContext(&w.atlas);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the window is stored between runs
+  io.ImeSetInputScreenPosFn = nullptr;  // the window places the input method itself (ui/text_caret.h)
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   ImGui_ImplWin32_Init(w.hwnd);
@@ -525,6 +544,7 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   follow_system_colors();
   const HWND hwnd = w.hwnd;
   ShellContext context{w.hwnd, w.scale, [hwnd] { PostMessageW(hwnd, WM_APP_REDRAW, 0, 0); }};
+  w.caret.emplace(w.hwnd);
   w.app = create(context);
   startup_mark("app");
 
@@ -535,6 +555,7 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   run_loop(w);
 
   w.app.reset();
+  w.caret.reset();
   w.renderer->shutdown();
   ImGui_ImplWin32_Shutdown();
   ImGui::DestroyContext();

@@ -130,14 +130,44 @@ bool pressed_by_enter(Ui& ui, ImGuiID id) {
   return true;
 }
 
-// The delay until the text caret next shows or hides: ImGui draws it for the
-// first 0.8 s of every 1.2 s of its blink clock, and steadily while the clock
-// is below zero (just after typing).
-double caret_blink_change_in(float blink_clock) {
-  constexpr double period = 1.2, shown = 0.8;
-  if (blink_clock < 0) return shown - blink_clock;
-  const double phase = std::fmod(static_cast<double>(blink_clock), period);
-  return phase < shown ? shown - phase : period - phase;
+// ImGui blinks the text caret on a clock of its own: shown for 0.8 s of
+// every 1.2 s, the clock set back to -0.3 s whenever the caret moves. The
+// field blinks it at the system's rate instead: ImGui's clock keeps counting
+// the time since the caret moved, and for the one call that draws the field
+// it holds a value that makes ImGui show or hide the caret as the system's
+// rate says; after the call it is put back and moved on by the frame's time,
+// unless ImGui has set it back.
+constexpr float IMGUI_CARET_MOVED = -0.3f;
+constexpr float IMGUI_CARET_SHOWN = -1.0e6f;  // ImGui shows the caret while its clock is below zero
+constexpr float IMGUI_CARET_HIDDEN = 1201.0f;  // 1000 periods and 1.0 s: in the hidden part of its period
+
+struct CaretBlink {
+  ImGuiInputTextState* state = nullptr;
+  float clock = 0;   // ImGui's, before the call
+  float forced = 0;  // what it holds during the call
+};
+
+CaretBlink force_caret_blink(const Ui& ui, ImGuiID field) {
+  CaretBlink blink;
+  if (GImGui->ActiveId != field) return blink;  // the field is made active (and its caret shown) in the call
+  blink.state = ImGui::GetInputTextState(field);
+  if (!blink.state) return blink;
+  const float dt = ImGui::GetIO().DeltaTime;
+  blink.clock = blink.state->CursorAnim;
+  const bool shown = ui.window_focused && caret_shown(blink.clock + dt - IMGUI_CARET_MOVED, ui.caret_blink_ms);
+  blink.forced = shown ? IMGUI_CARET_SHOWN : IMGUI_CARET_HIDDEN - dt;
+  blink.state->CursorAnim = blink.forced;
+  return blink;
+}
+
+// Puts ImGui's clock back; returns the seconds since the caret moved.
+double restore_caret_clock(const CaretBlink& blink) {
+  ImGuiInputTextState* state = blink.state;
+  if (!state) return 0;
+  float ran_on = blink.forced;
+  ran_on += ImGui::GetIO().DeltaTime;  // as ImGui adds it, to the bit
+  if (state->CursorAnim == ran_on) state->CursorAnim = blink.clock + ImGui::GetIO().DeltaTime;
+  return state->CursorAnim - IMGUI_CARET_MOVED;
 }
 
 // The colour with its alpha multiplied (a disabled widget is drawn fainter).
@@ -314,7 +344,9 @@ FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& fo
   ImGui::PushStyleColor(ImGuiCol_FrameBgActive, p.field_bg);
   ImGui::PushStyleColor(ImGuiCol_Text, valid ? p.field_text : p.field_invalid_text);
   ImGui::SetNextItemWidth(field_width);
+  const CaretBlink blink = force_caret_blink(ui, ImGui::GetID("##install-folder"));
   result.edited = ImGui::InputText("##install-folder", &folder);
+  const double since_caret_moved = restore_caret_clock(blink);
   observe_last_item(ui, "install-folder");
   const ImGuiID field = ImGui::GetItemID();
   add_focus_stop(ui.focus, field, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), FocusRole::Field);
@@ -326,12 +358,19 @@ FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& fo
                                         editing ? p.focus : p.field_outline_hovered,
                                         ImGui::GetStyle().FrameRounding, 0, 1.0f);
   }
-  // The caret blinks on ImGui's frame clock: the window draws when it
-  // changes, and only while the field has the focus.
-  if (editing) {
-    if (const ImGuiInputTextState* state = ImGui::GetInputTextState(field)) {
-      ui.requests.redraw_in(caret_blink_change_in(state->CursorAnim) + 0.01);
+  // The window draws when the caret shows or hides, and only while the
+  // field takes the keys in a window that has the focus. The system caret
+  // and the input method follow the caret ImGui drew (where it tells the
+  // input method, a point left of the caret's line, at the line's top).
+  if (editing && ui.window_focused) {
+    if (blink.state) {
+      if (const auto change = caret_changes_in(since_caret_moved, ui.caret_blink_ms)) {
+        ui.requests.redraw_in(*change + 0.01);
+      }
+    } else {
+      ui.requests.redraw_in(0.01);  // just made active: the next frame takes the blink over
     }
+    ui.requests.text_caret = TextCaret{ImVec2(GImGui->PlatformImePos.x + 1, GImGui->PlatformImePos.y), text_height};
   }
   ImGui::PopStyleColor(4);
   ImGui::PopStyleVar();
