@@ -371,8 +371,8 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       }
       break;
     case WM_SYSCOMMAND:
-      // Alt+Space opens the system menu (Move, Close). The window has no
-      // menu bar, so Alt alone or with a letter would only beep.
+      // Alt+Space opens the system menu (Move, Minimize, Close). The window
+      // has no menu bar, so Alt alone or with a letter would only beep.
       if ((wparam & 0xFFF0) == SC_KEYMENU && lparam != VK_SPACE) return 0;
       break;
     case WM_DESTROY:
