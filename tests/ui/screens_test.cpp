@@ -699,6 +699,23 @@ TEST_F(KeyboardFocusTest, SpacePressesTheButtonAScreenFocusedWithoutTheRing) {
   ASSERT_EQ(jobs.size(), 1u) << "Space pressed Install";
 }
 
+TEST_F(KeyboardFocusTest, AskedFocusMovesAtTheEndOfTheNextFrameOntoStopsOnly) {
+  open(false);
+  frame();
+  frame();
+  ImGuiWindow* window = ImGui::FindWindowByName("setup");
+  request_focus(app.focus, window->GetID("Desktop shortcut"));
+  EXPECT_EQ(focused(), "Install") << "not inside the call";
+  frame();
+  EXPECT_EQ(focused(), "Desktop shortcut");
+  EXPECT_FALSE(ring_shown());
+  request_focus(app.focus, window->GetID("hero-drag"));
+  frame();
+  EXPECT_EQ(focused(), "Desktop shortcut") << "the banner is no stop";
+  tab(1);
+  EXPECT_EQ(focused(), "Launch after installation") << "Tab goes on from there";
+}
+
 TEST_F(KeyboardFocusTest, DragAreasNeverTakeTheFocus) {
   open(false);
   frame();

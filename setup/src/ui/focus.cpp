@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace setup {
 
@@ -86,11 +87,16 @@ void add_focus_stop(KeyboardFocus* focus, ImGuiID id, ImVec2 min, ImVec2 max, Fo
   focus->building.push_back(FocusStop{id, min, max, role});
 }
 
+void request_focus(KeyboardFocus& focus, ImGuiID id) { focus.requested = id; }
+
 void end_focus_frame(KeyboardFocus& focus, std::size_t screen, int tab_steps) {
   focus.order = tab_order(std::move(focus.building));
   focus.building.clear();
   const bool screen_changed = focus.screen != screen;
   focus.screen = screen;
+  if (const FocusStop* asked = find_stop(focus.order, std::exchange(focus.requested, 0))) {
+    if (asked->id != focused_control()) move_focus(*asked, false);
+  }
   const std::optional<FocusMove> move = decide_focus(focus.order, focused_control(), screen_changed, tab_steps);
   if (!move) return;
   if (const FocusStop* stop = find_stop(focus.order, move->to)) {

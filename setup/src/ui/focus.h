@@ -41,7 +41,13 @@ struct KeyboardFocus {
   std::vector<FocusStop> order;     // the last frame's stops, in tab order
   std::vector<FocusStop> building;  // this frame's, as the widgets register them
   std::optional<std::size_t> screen;  // which screen the last frame showed
+  ImGuiID requested = 0;  // a control asked to take the focus (request_focus), 0 for none
 };
+
+// Asks for the focus to move onto a control (an accessibility client's
+// accFocus, say) at the end of the next frame, if it is a stop then; the
+// ring stays as it is. Never moves the focus inside the call.
+void request_focus(KeyboardFocus& focus, ImGuiID id);
 
 // The stops in visual order: rows from the top (a stop whose vertical centre
 // lies inside the first stop of the row belongs to it), each left to right;
@@ -70,7 +76,9 @@ ImGuiID default_focus(const std::vector<FocusStop>& order);
 // disabled: a disabled control is skipped, as in native dialogs).
 void add_focus_stop(KeyboardFocus* focus, ImGuiID id, ImVec2 min, ImVec2 max, FocusRole role);
 
-// Orders this frame's stops and moves the focus as decide_focus says. Call
+// Orders this frame's stops and moves the focus as decide_focus says (a
+// request_focus comes first, Tab presses of the same frame then count from
+// it). Call
 // inside the window the controls were built in, after the last of them.
 void end_focus_frame(KeyboardFocus& focus, std::size_t screen, int tab_steps);
 
