@@ -656,6 +656,13 @@ TEST_F(KeyboardFocusTest, TheFieldTakesTheKeysWhenTabbedToAndLetsGoWhenTabbedFro
   ImGuiWindow* window = ImGui::FindWindowByName("setup");
   const ImGuiID field = window->GetID("##install-folder");
   EXPECT_EQ(GImGui->ActiveId, field) << "typing goes into the field";
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyAlt = true;  // a bare Alt, down and up: the window has no menu to go to
+  frame();
+  io.KeyAlt = false;
+  frame();
+  frame();
+  EXPECT_EQ(GImGui->ActiveId, field) << "a bare Alt took the keys from the field";
   tab(1);
   EXPECT_EQ(focused(), "Browse\u2026");
   EXPECT_NE(GImGui->ActiveId, field);

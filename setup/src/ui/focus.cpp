@@ -90,6 +90,10 @@ void add_focus_stop(KeyboardFocus* focus, ImGuiID id, ImVec2 min, ImVec2 max, Fo
 void request_focus(KeyboardFocus& focus, ImGuiID id) { focus.requested = id; }
 
 void end_focus_frame(KeyboardFocus& focus, std::size_t screen, int tab_steps) {
+  // ImGui takes a bare Alt, pressed and released, to a window's menu layer
+  // and takes the keys from the active field on the way. This window has no
+  // menu: Alt must leave the focus where it is (Alt+Space is the system's).
+  GImGui->NavWindowingToggleLayer = false;
   focus.order = tab_order(std::move(focus.building));
   focus.building.clear();
   const bool screen_changed = focus.screen != screen;

@@ -17,6 +17,7 @@
 // Enter, Space and a screen reader find the focus where it belongs. A stop
 // that had the focus and is gone (the running-application box closed, a
 // button disabled) hands the focus to the screen's default in the same way.
+// A bare Alt moves nothing: the window has no menu bar.
 #pragma once
 
 #include <imgui.h>
