@@ -9,6 +9,7 @@ The field's text starts 9 points right of its left edge (323); its line of
 to 258)."""
 
 import os
+import time
 
 import guilib as g
 from guilib import expect
@@ -44,8 +45,42 @@ def follows(s, scale):
     g.wait_for(lambda: caret(s, w) is None, "the system caret to go with the field's focus")
 
 
+def field_changes(w, seconds=1.5):
+    """Whether the field's text area changes within the time (the caret blinks
+    every 500 ms in Wine's default settings)."""
+    field = lambda img: img.crop(325, 228, 726, 256).data  # inside the field's outline
+    first = field(w.shot())
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        if field(w.shot()) != first:
+            return True
+    return False
+
+
+def focus_lost(s):
+    """Another window takes the focus: the system caret goes, and the field's
+    caret stops blinking until the window has the focus again."""
+    w = s.open()
+    w.click(*g.FIELD_PROBE)
+    w.key("End")
+    g.wait_for(lambda: caret(s, w) is not None, "the system caret in the field")
+    w.move(*g.PANEL_GAP)
+    expect(field_changes(w), "the field's caret does not blink while the window has the focus")
+    s.spawn(["notepad"])
+    s.foreground_helper(["Untitled - Notepad"], "Notepad to take the foreground")
+    # Out of the way of the screenshots, which read the screen where the window is.
+    for xid in s.x("search", "--name", "Notepad").stdout.split():
+        s.x("windowmove", xid, "0", "900")
+    g.wait_for(lambda: caret(s, w) is None, "the system caret to go with the focus")
+    time.sleep(0.3)
+    w.save("caret-focus-lost")
+    expect(not field_changes(w), "the field's caret blinks in a window without the focus")
+
+
 if __name__ == "__main__":
     g.main({
         "follows-typing": lambda s: follows(s, 1),
         "follows-typing-at-150": lambda s: follows(s, 1.5),
+        "focus-lost": focus_lost,
     })
