@@ -266,17 +266,20 @@ def running_value_changes(s):
 
 
 def tab_focus_event(s):
-    """Tab moves the keyboard focus: the event names the control the tree
-    then reports focused."""
+    """Tab moves the keyboard focus, and each move is told, naming the next
+    control: from the primary button (where the form starts) to the close
+    button, then round to the folder field."""
     w = s.open()
     w.focus()
+    wait_focused(w, "Install")
     events = Events(s, w)
-    w.key("Tab")
-    w.settle()
+    for name in ("Close", "Install folder"):
+        w.key("Tab")
+        events.until(lambda e: e["event"] == "focus", "a focus event after Tab")
+        expect(events.seen[-1]["name"] == name, "Tab told the focus on %r, not %r" % (events.seen[-1]["name"], name))
+        expect("focused" in events.seen[-1]["states"], "the control told is not focused: %s" % events.seen[-1])
     focus = [e["name"] for e in events.lines() if e["event"] == "focus"]
-    focused = [e["name"] for e in tree(w)[1:] if "focused" in e["states"]]
-    expect(len(focused) == 1 and focus and focus[-1] == focused[0],
-           "after Tab the focus events name %s and the tree has %s focused" % (focus, focused))
+    expect(focus == ["Close", "Install folder"], "the focus events name %s" % focus)
 
 
 def field_value_and_window_gone(s):
