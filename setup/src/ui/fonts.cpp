@@ -97,17 +97,14 @@ bool tables_inside(std::span<const std::uint8_t> bytes, std::size_t offset) {
   return std::all_of(std::begin(required), std::end(required), [](const Required& r) { return r.found; });
 }
 
-// ImGui's size for the face that gives its em `em` pixels.
-float imgui_size(const FontFace& face, float em) { return em * face.size_per_em; }
-
 // Adds a face to the atlas where its bytes lie. ImGui 1.86 copies the bytes of
 // a face the atlas does not own; claiming ownership avoids the copy, and
 // giving it up right after keeps the atlas from ever freeing them.
-ImFont* add_face(ImFontAtlas& atlas, ImFontConfig config, const FontFace& face, float em, const ImWchar* ranges) {
+ImFont* add_face(ImFontAtlas& atlas, ImFontConfig config, const FontFace& face, float pixels, const ImWchar* ranges) {
   config.FontData = const_cast<std::uint8_t*>(face.bytes.data());
   config.FontDataSize = static_cast<int>(face.bytes.size());
   config.FontNo = face.index;
-  config.SizePixels = imgui_size(face, em);
+  config.SizePixels = pixels;
   config.GlyphRanges = ranges;
   config.FontDataOwnedByAtlas = true;
   ImFont* font = atlas.AddFont(&config);
@@ -136,6 +133,90 @@ void note_range(FontSet& fonts, char32_t first, char32_t last) {
   for (char32_t c = first; c <= last; ++c) note_code(fonts, c);
 }
 
+// Calls `code` for each character of the text above ASCII, which is always
+// baked.
+template <typename Code>
+void for_each_non_ascii(std::string_view utf8, Code code) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    code(decode_utf8(utf8, pos));
+  }
+}
+
+float nearest_size(float size) {
+  float best = FONT_SIZES[0];
+  for (const float s : FONT_SIZES) {
+    if (std::fabs(s - size) < std::fabs(best - size)) best = s;
+  }
+  return best;
+}
+
+// Runs of consecutive characters of the set as ImGui's ranges (first, last),
+// without the closing 0. ImWchar holds any code point: ImGui is built with
+// 32-bit characters.
+void append_ranges(const std::bitset<0x110000>& set, std::vector<ImWchar>& out) {
+  for (char32_t c = 1; c < 0x110000; ++c) {
+    if (!set.test(c)) continue;
+    char32_t last = c;
+    while (last + 1 < 0x110000 && set.test(last + 1)) ++last;
+    out.push_back(static_cast<ImWchar>(c));
+    out.push_back(static_cast<ImWchar>(last));
+    c = last;
+  }
+}
+
+// How the glyphs are rasterised: at `scale` pixels a point, with
+// `oversample_h` horizontal samples for Noto Sans, into an atlas `width`
+// pixels wide (0: ImGui's choice from the glyphs' area).
+struct Bake {
+  float scale;
+  int oversample_h;
+  int width;
+};
+
+void add_fonts(FontSet& fonts, ImFontAtlas& atlas, const Bake& bake) {
+  atlas.Clear();
+  atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;  // the system draws the pointer
+  atlas.TexDesiredWidth = bake.width;
+  fonts.fonts.clear();
+  const auto add_cjk = [&](float pixels, const ImWchar* ranges) {
+    if (!fonts.cjk) return;
+    ImFontConfig cjk;
+    cjk.MergeMode = true;
+    cjk.OversampleH = 1;
+    set_name(cjk, "cjk");
+    add_face(atlas, cjk, *fonts.cjk, pixels, ranges);
+  };
+  // The settings ImGui's AddFontDefault gives its face.
+  const auto add_default = [&](float pixels, bool merge, const ImWchar* ranges) {
+    ImFontConfig face;
+    face.MergeMode = merge;
+    face.EllipsisChar = 0x0085;
+    face.GlyphOffset.y = std::floor(pixels / 13.0f);
+    set_name(face, "default");
+    return add_face(atlas, face, fonts.default_face, pixels, ranges);
+  };
+  // The proportional family: noto-sans, the default face, cjk.
+  for (const float size : FONT_SIZES) {
+    const ImWchar* ranges = fonts.size_ranges[size].data();
+    const float pixels = size * bake.scale;
+    ImFontConfig base;
+    base.OversampleH = bake.oversample_h;
+    base.OversampleV = 1;
+    set_name(base, "noto-sans");
+    fonts.fonts[size] = add_face(atlas, base, fonts.noto_sans, pixels, ranges);
+    add_default(pixels, true, ranges);
+    add_cjk(pixels, ranges);
+  }
+  // The monospace family: the default face, then cjk; never Noto Sans.
+  fonts.monospace = add_default(MONOSPACE_SIZE * bake.scale, false, fonts.ranges.data());
+  add_cjk(MONOSPACE_SIZE * bake.scale, fonts.ranges.data());
+  atlas.Build();
+}
+
 }  // namespace
 
 std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index) {
@@ -155,7 +236,7 @@ std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index
   if (!(per_pixel_height > 0) || !(per_em > 0) || !std::isfinite(per_pixel_height) || !std::isfinite(per_em)) {
     return std::nullopt;  // no units per em, or an ascent no higher than the descent
   }
-  return FontFace{bytes, index, per_em / per_pixel_height};
+  return FontFace{bytes, index};
 }
 
 std::vector<FontCandidate> cjk_candidates(Lang lang, std::optional<std::string> windir) {
@@ -200,69 +281,48 @@ FontSet load_font_set(Lang lang) {
 }
 
 void note_text(FontSet& fonts, std::string_view utf8) {
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const unsigned char byte = static_cast<unsigned char>(utf8[pos]);
-    if (byte < 0x80) {
-      ++pos;
-      continue;  // ASCII is always baked
-    }
-    note_code(fonts, decode_utf8(utf8, pos));
-  }
+  for_each_non_ascii(utf8, [&](char32_t c) { note_code(fonts, c); });
 }
 
-void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale) {
-  atlas.Clear();
-  fonts.fonts.clear();
-  fonts.monospace = nullptr;
+void note_text(FontSet& fonts, std::string_view utf8, float size) {
+  std::set<char32_t>& extra = fonts.extra[nearest_size(size)];
+  for_each_non_ascii(utf8, [&](char32_t c) {
+    if (c < 0x20 || c >= 0x110000 || fonts.wanted->test(c)) return;
+    if (extra.insert(c).second) fonts.needs_rebuild = true;
+  });
+}
+
+void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_limit) {
   fonts.ranges.clear();
-  // Consecutive wanted characters become one range (ImWchar holds any code
-  // point: ImGui is built with 32-bit characters).
-  for (char32_t c = 1; c < 0x110000; ++c) {
-    if (!fonts.wanted->test(c)) continue;
-    char32_t last = c;
-    while (last + 1 < 0x110000 && fonts.wanted->test(last + 1)) ++last;
-    fonts.ranges.push_back(static_cast<ImWchar>(c));
-    fonts.ranges.push_back(static_cast<ImWchar>(last));
-    c = last;
+  append_ranges(*fonts.wanted, fonts.ranges);
+  fonts.size_ranges.clear();
+  for (const float size : FONT_SIZES) {
+    std::vector<ImWchar>& ranges = fonts.size_ranges[size];
+    ranges = fonts.ranges;
+    for (const char32_t c : fonts.extra[size]) {
+      ranges.push_back(static_cast<ImWchar>(c));
+      ranges.push_back(static_cast<ImWchar>(c));
+    }
+    ranges.push_back(0);
   }
   fonts.ranges.push_back(0);
 
-  const ImWchar* ranges = fonts.ranges.data();
-  const auto add_cjk = [&](float em) {
-    if (!fonts.cjk) return;
-    ImFontConfig cjk;
-    cjk.MergeMode = true;
-    cjk.OversampleH = 1;
-    set_name(cjk, "cjk");
-    add_face(atlas, cjk, *fonts.cjk, em, ranges);
-  };
-  // The settings ImGui's AddFontDefault gives its face.
-  const auto add_default = [&](float em, bool merge) {
-    ImFontConfig face;
-    face.MergeMode = merge;
-    face.EllipsisChar = 0x0085;
-    face.GlyphOffset.y = std::floor(imgui_size(fonts.default_face, em) / 13.0f);
-    set_name(face, "default");
-    return add_face(atlas, face, fonts.default_face, em, ranges);
-  };
-  const auto baked = [&](float size) { return std::round(size * scale * 2.0f) / 2.0f; };
-  // The proportional family: noto-sans, the default face, cjk.
-  for (const float size : FONT_SIZES) {
-    ImFontConfig base;
-    base.OversampleH = 2;
-    base.OversampleV = 1;
-    set_name(base, "noto-sans");
-    fonts.fonts[size] = add_face(atlas, base, fonts.noto_sans, baked(size), ranges);
-    add_default(baked(size), true);
-    add_cjk(baked(size));
+  // From the sharpest to the smallest, until the atlas fits: ImGui's width,
+  // the largest width, no horizontal oversampling, glyphs at scale 1.
+  const int limit = std::clamp(texture_limit, 256, LARGEST_ATLAS);
+  const Bake bakes[] = {{scale, 2, 0}, {scale, 2, limit}, {scale, 1, limit}, {1.0f, 1, limit}};
+  const Bake* used = nullptr;
+  for (const Bake& bake : bakes) {
+    if (bake.scale > scale) continue;
+    used = &bake;
+    add_fonts(fonts, atlas, bake);
+    if (atlas.TexWidth <= limit && atlas.TexHeight <= limit) break;
   }
-  // The monospace family: the default face, then cjk; never Noto Sans.
-  fonts.monospace = add_default(baked(MONOSPACE_SIZE), false);
-  add_cjk(baked(MONOSPACE_SIZE));
-  atlas.Build();
-  for (auto& [size, font] : fonts.fonts) font->Scale = 1.0f / scale;  // layout in logical points
-  fonts.monospace->Scale = 1.0f / scale;
+  for (auto& [size, font] : fonts.fonts) font->Scale = 1.0f / used->scale;  // layout in logical points
+  fonts.monospace->Scale = 1.0f / used->scale;
   fonts.scale = scale;
+  fonts.baked_scale = used->scale;
+  fonts.texture_limit = texture_limit;
   fonts.needs_rebuild = false;
 }
 

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <exception>
+#include <optional>
 
 #include "sys/named_mutex.h"
 #include "sys/product.h"
@@ -24,26 +25,48 @@ namespace setup {
 
 namespace {
 
-// Not in the OpenGL 1.1 header the loader provides.
-constexpr GLint CLAMP_TO_EDGE = 0x812F;
-constexpr GLenum TEXTURE_WRAP_S = 0x2802, TEXTURE_WRAP_T = 0x2803;
+// GL_CLAMP_TO_EDGE is OpenGL 1.2; on 1.1 GL_CLAMP does the same for a
+// picture drawn with coordinates inside it.
+constexpr GLint CLAMP = 0x2900, CLAMP_TO_EDGE = 0x812F;
+constexpr GLenum TEXTURE_WRAP_S = 0x2802, TEXTURE_WRAP_T = 0x2803, NO_ERROR_GL = 0;
 
-// The banner texture "hero": linear filtering both ways, clamped edges, no
-// mipmaps. A picture that does not decode becomes 4 x 4 transparent pixels.
-HeroTexture upload_hero() {
-  RgbaImage image = decode_image(assets::banner_jpeg()).value_or(RgbaImage{4, 4, std::vector<std::uint8_t>(64, 0)});
+// Uploads the picture as a texture: linear filtering both ways, clamped
+// edges, no mipmaps. Where only power-of-two sides are allowed the picture
+// is padded to them; `uv_max` is then the part of the texture it covers.
+// Nothing when the driver refuses the texture.
+std::optional<HeroTexture> upload_picture(const RgbaImage& picture, bool npot_textures) {
+  const RgbaImage image = npot_textures ? picture : padded_to_power_of_two(picture);
+  while (glGetError() != NO_ERROR_GL) {
+  }
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_S, CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_T, CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_S, npot_textures ? CLAMP_TO_EDGE : CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_T, npot_textures ? CLAMP_TO_EDGE : CLAMP);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image.pixels.data());
+  if (glGetError() != NO_ERROR_GL) {
+    glDeleteTextures(1, &texture);
+    return std::nullopt;
+  }
   return HeroTexture{reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)),
-                     ImVec2(static_cast<float>(image.width), static_cast<float>(image.height))};
+                     ImVec2(static_cast<float>(picture.width), static_cast<float>(picture.height)),
+                     ImVec2(static_cast<float>(picture.width) / static_cast<float>(image.width),
+                            static_cast<float>(picture.height) / static_cast<float>(image.height))};
+}
+
+// The banner texture "hero". A picture that does not decode, or that the
+// driver will not take, becomes 4 x 4 transparent pixels: the panel shows
+// through instead of a white rectangle.
+HeroTexture upload_hero(bool npot_textures) {
+  const RgbaImage transparent{4, 4, std::vector<std::uint8_t>(64, 0)};
+  if (const std::optional<RgbaImage> picture = decode_image(assets::banner_jpeg())) {
+    if (auto texture = upload_picture(*picture, npot_textures)) return *texture;
+  }
+  return upload_picture(transparent, npot_textures).value_or(HeroTexture{});
 }
 
 void remove_native_frame(HWND hwnd) {
@@ -58,9 +81,18 @@ struct InstallerWindow final : ShellApp {
   FontSet fonts;
   SetupApp app;
 
-  bool prepare_fonts(float scale) override {
-    if (!fonts.needs_rebuild && fonts.scale == scale) return false;
-    build_fonts(fonts, *ImGui::GetIO().Fonts, scale);
+  bool prepare_fonts(float scale, int texture_limit) override {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (!fonts.needs_rebuild && fonts.scale == scale) {
+      if (fonts.texture_limit == texture_limit) return false;
+      // A smaller limit than the atlas was made for matters only when the
+      // atlas is larger than it.
+      if (texture_limit < fonts.texture_limit && atlas.TexWidth <= texture_limit && atlas.TexHeight <= texture_limit) {
+        fonts.texture_limit = texture_limit;
+        return false;
+      }
+    }
+    build_fonts(fonts, atlas, scale, texture_limit);
     return true;
   }
 
@@ -90,7 +122,7 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall
     window->fonts = std::move(baked.set);
   } else {
     window->fonts = load_font_set(lang);
-    build_fonts(window->fonts, *ImGui::GetIO().Fonts, context.scale);
+    build_fonts(window->fonts, *ImGui::GetIO().Fonts, context.scale, context.texture_limit);
   }
   startup_mark("fonts");
   theme::apply_style(ImGui::GetStyle());               // text styles, spacing, dark visuals
@@ -102,9 +134,12 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall
   };
   services.redraw = context.redraw;
   window->app = create_setup_app(uninstall_mode, lang, std::move(services));
-  note_text(window->fonts, window->app.install_dir_text);
+  // The first frame draws the folder in the field, or on the uninstall
+  // screen in plain text.
+  note_text(window->fonts, window->app.install_dir_text, FIELD_TEXT_SIZE);
+  note_text(window->fonts, window->app.install_dir_text, text_style::plain().size);
   startup_mark("screens");
-  window->app.hero_texture = upload_hero();            // banner picture
+  window->app.hero_texture = upload_hero(context.npot_textures);  // banner picture
   startup_mark("banner");
   return window;
 }

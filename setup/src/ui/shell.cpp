@@ -12,11 +12,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "base/utf.h"
+#include "ui/fonts.h"
 #include "ui/frame_pacing.h"
 #include "ui/opengl2_functions.h"
 #include "ui/startup_marks.h"
@@ -29,12 +32,17 @@ namespace setup {
 namespace {
 
 constexpr const wchar_t* window_class = SETUP_WINDOW_CLASS;
+// OpenGL 1.1 names the loader's header leaves out.
+constexpr GLenum NO_ERROR_GL = 0, MAX_TEXTURE_SIZE = 0x0D33;
 constexpr UINT WM_APP_REDRAW = WM_APP + 1;
 constexpr UINT_PTR REDRAW_TIMER = 1;
 constexpr int SETTLE_FRAMES = 2;
 // Frames drawn on top of the planned ones while a frame says it could not
 // draw everything yet; bounds a frame that keeps saying so.
 constexpr int MAX_EXTRA_FRAMES = 4;
+// OpenGL promises textures of at least 64 x 64; below 256 the window's
+// texts no longer fit an atlas at all.
+constexpr int MIN_TEXTURE_LIMIT = 256;
 
 // WGL lives in opengl32.dll, which is not a KnownDLL: taken from System32.
 struct Wgl {
@@ -74,12 +82,70 @@ constexpr Renderer opengl2_renderer{"opengl2", ImGui_ImplOpenGL2_NewFrame, ImGui
                                     ImGui_ImplOpenGL2_CreateFontsTexture, ImGui_ImplOpenGL2_DestroyFontsTexture,
                                     ImGui_ImplOpenGL2_Shutdown};
 
+// Whether the context compiles and links a program in the shading language
+// the OpenGL 3 backend writes its shaders in. A context can report 3.0 and
+// still lack it (a driver limited to GLSL 1.20); the backend would then draw
+// nothing at all.
+bool shading_language_works() {
+  static const char* const vertex = "#version 130\nin vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
+  static const char* const fragment = "#version 130\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  const auto compiled = [](GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    if (!shader) return GLuint{0};
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+      glDeleteShader(shader);
+      return GLuint{0};
+    }
+    return shader;
+  };
+  const GLuint vs = compiled(GL_VERTEX_SHADER, vertex), fs = compiled(GL_FRAGMENT_SHADER, fragment);
+  GLint linked = GL_FALSE;
+  if (vs && fs) {
+    const GLuint program = glCreateProgram();
+    if (program) {
+      glAttachShader(program, vs);
+      glAttachShader(program, fs);
+      glLinkProgram(program);
+      glGetProgramiv(program, GL_LINK_STATUS, &linked);
+      glDeleteProgram(program);
+    }
+  }
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  while (glGetError() != NO_ERROR_GL) {
+  }
+  return linked == GL_TRUE;
+}
+
 // The OpenGL 3 backend refuses a context below 3.0 (and then has no state,
-// so it must not be used at all).
+// so it must not be used at all); one whose shaders would not run is shut
+// down again.
 const Renderer* start_renderer() {
-  if (ImGui_ImplOpenGL3_Init("#version 130")) return &opengl3_renderer;
+  if (ImGui_ImplOpenGL3_Init("#version 130")) {
+    if (shading_language_works()) return &opengl3_renderer;
+    ImGui_ImplOpenGL3_Shutdown();
+  }
   if (opengl2_functions_present() && ImGui_ImplOpenGL2_Init()) return &opengl2_renderer;
   return nullptr;
+}
+
+// Whether the context takes textures whose sides are not powers of two:
+// OpenGL 2.0 and later, or the extension. Windows' generic OpenGL 1.1 does not.
+bool npot_textures() {
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (version && version[0] >= '2' && version[0] <= '9') return true;
+  if (!extensions) return false;
+  const std::string_view list(extensions), name("GL_ARB_texture_non_power_of_two");
+  for (std::size_t at = list.find(name); at != std::string_view::npos; at = list.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
+  }
+  return false;
 }
 
 double clock_seconds() {
@@ -95,6 +161,7 @@ struct Window {
   Wgl wgl;
   float scale = 1.0f;
   const Renderer* renderer = nullptr;
+  int texture_limit = 0;  // the fonts' atlas fits this; halved after an upload the driver refused
   // The atlas of the ImGui context, made before it (the fonts are baked
   // while the OpenGL context is made) and gone only after it.
   ImFontAtlas atlas;
@@ -161,10 +228,18 @@ void apply_requests(Window& w, const WindowRequests& requests, bool close_was_re
   if (requests.start_move) start_system_move(w);
 }
 
+// Rebuilds the atlas when the fonts ask for it and uploads it. An upload
+// the driver refuses (out of memory, a size it will not take) would draw
+// every glyph as a box: the atlas is made again to fit a smaller texture.
 void upload_fonts_if_needed(Window& w) {
-  if (w.app->prepare_fonts(w.scale)) {
+  while (w.app->prepare_fonts(w.scale, w.texture_limit)) {
+    while (glGetError() != NO_ERROR_GL) {
+    }
     w.renderer->destroy_fonts_texture();
-    w.renderer->create_fonts_texture();
+    const bool made = w.renderer->create_fonts_texture();
+    if (made && glGetError() == NO_ERROR_GL) return;
+    if (w.texture_limit <= MIN_TEXTURE_LIMIT) return;  // nothing smaller to try
+    w.texture_limit /= 2;
   }
 }
 
@@ -468,9 +543,13 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
     return Status::failure("the OpenGL context offers neither OpenGL 3 nor OpenGL 1.1 rendering");
   }
   startup_mark(std::string("renderer-") + w.renderer->name);
+  GLint max_texture = 0;
+  glGetIntegerv(MAX_TEXTURE_SIZE, &max_texture);
+  w.texture_limit = std::clamp(static_cast<int>(max_texture), MIN_TEXTURE_LIMIT, LARGEST_ATLAS);
 
   const HWND hwnd = w.hwnd;
-  ShellContext context{w.hwnd, w.scale, [hwnd] { PostMessageW(hwnd, WM_APP_REDRAW, 0, 0); }};
+  ShellContext context{w.hwnd, w.scale, w.texture_limit, npot_textures(),
+                       [hwnd] { PostMessageW(hwnd, WM_APP_REDRAW, 0, 0); }};
   w.app = create(context);
   startup_mark("app");
 
