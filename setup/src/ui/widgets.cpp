@@ -229,6 +229,7 @@ void label(Ui& ui, std::string_view text, TextStyle style) {
   const ImVec2 size = text_size(ui, text, style.size, wrap);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   draw_text(ui, at, text, style, wrap);
+  observe(ui, text, at, at + size);
   ImGui::ItemSize(size);
 }
 
@@ -377,6 +378,7 @@ bool running_app_box(Ui& ui, std::string_view message, std::string_view button_t
   const float button_x = at.x + margin_x + message_width + 4 + theme::ITEM_SPACING_X;
   const bool clicked = button_at(ui, ImVec2(button_x, std::round(row_top + (row_height - button.y) / 2)), button_text,
                                  secondary_look, true);
+  observe(ui, "running-app-box", at, box_max);
   ImGui::SetCursorScreenPos(at);
   ImGui::ItemSize(ImVec2(box_width, box_max.y - at.y));
   return clicked;
@@ -451,6 +453,7 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
   const auto bottom_left = [&](std::string_view text, float size, ImU32 color, float x, float baseline_y) {
     const ImVec2 t = text_size(ui, text, size);
     draw_text(ui, ImVec2(x, baseline_y - t.y), text, {size, color});
+    observe(ui, text, ImVec2(x, baseline_y - t.y), ImVec2(x + t.x, baseline_y));
     return t.x;
   };
   const float name_width = bottom_left(PRODUCT_NAME, 24, theme::white(255), b_min.x + 18, b_max.y - 38);

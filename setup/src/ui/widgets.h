@@ -58,8 +58,9 @@ struct Column {
 };
 Column content_column(ImVec2 window_size);
 
-// Told the label and rectangle of every interactive element as it is built;
-// the window's tests find what to click with it. Empty in the program.
+// Told the label and rectangle of every interactive element as it is built,
+// and of every text and the running-application box; the window's tests
+// find what to click with it and measure the layout. Empty in the program.
 using ItemObserver = std::function<void(std::string_view label, ImVec2 min, ImVec2 max)>;
 
 struct Ui {
