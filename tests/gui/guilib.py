@@ -516,12 +516,12 @@ SECONDARY_PROBE = (695, 483)  # inside an English secondary button (right of its
 CLOSE_BUTTON = (816, 15, 838, 37)
 CLOSE_CENTRE = (827, 26)
 # The two checkboxes of the install form (their boxes, 18 points square).
-DESKTOP_BOX = (331, 294)
-LAUNCH_BOX = (331, 327)
-RUNNING_BOX = (328, 416)      # inside the update form's running-application box, clear of its text
+DESKTOP_BOX = (331, 270)
+LAUNCH_BOX = (331, 304)
+RUNNING_BOX = (328, 385)      # inside the update form's running-application box, clear of its text
 RUNNING_BOX_FILL = blend(WARNING, WINDOW_BG, 22 / 255)
-FIELD_PROBE = (700, 241)        # inside the install form's folder field, right of its text
-FIELD_TEXT = (332, 232, 700, 252)  # inside the folder field, where its text runs
+FIELD_PROBE = (700, 218)        # inside the install form's folder field, right of its text
+FIELD_TEXT = (332, 206, 700, 230)  # inside the folder field, where its text runs
 
 
 def is_finished(img):

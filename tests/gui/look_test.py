@@ -84,7 +84,7 @@ def form(s):
     # Folder row: the field (DeepBg) left of Browse, 8 points apart plus 2.
     probe(img, g.FIELD_PROBE, g.DEEP_BG, "folder field")
     probe(img, (732, g.FIELD_PROBE[1]), WB, "gap between field and Browse")
-    probe(img, (800, 230), white_over(WB, 14), "Browse button", 1)
+    probe(img, (800, 210), white_over(WB, 14), "Browse button", 1)
 
     # Close button: the cross in MutedText; hovered, in TextColor over a
     # rounded white-at-alpha-28 square; back when the pointer leaves.
@@ -178,7 +178,7 @@ def registry_folder(s):
     for name in ["C:\\Ωμέγα", "C:\\Ψυχής"]:
         registered_in(s, name)
         w = s.open(lang=None)  # file names outside ASCII need a UTF-8 locale
-        field = w.shot().crop(324, 256, 726, 285)  # the update form's folder field
+        field = w.shot().crop(324, 228, 726, 256)  # the update form's folder field
         w.proc.kill()
         w.proc.wait()
         expect(any(p != g.DEEP_BG for p in field.pixels(0, 0, field.width, field.height)), name + ": an empty field")
@@ -240,15 +240,15 @@ def folder_outlines(s):
     """The folder field's outline: idle white at alpha 36, hovered white at
     alpha 70 over it, Accent while it has the focus, on the field's edge."""
     w = s.open()
-    edge = (500, 226)
+    edge = (500, 202)
     idle = w.save_at_rest("look-field-idle").pixel(*edge)
     expect(close_to(idle, white_over(g.DEEP_BG, 36), 1), "idle outline: %s" % (idle,))
-    w.move(500, 251)
+    w.move(500, 218)
     w.wait_until(lambda i: close_to(i.pixel(*edge), white_over(idle, 70), 1), "the hover outline")
-    w.click(500, 251)
+    w.click(500, 218)
     w.move(*g.PANEL_GAP)
     img = w.wait_until(lambda i: i.pixel(*edge) == g.ACCENT, "the focus outline")
-    expect(img.pixel(500, 257) == g.ACCENT, "no focus outline at the field's bottom edge: %s" % (img.pixel(500, 257),))
+    expect(img.pixel(500, 233) == g.ACCENT, "no focus outline at the field's bottom edge: %s" % (img.pixel(500, 233),))
 
 
 if __name__ == "__main__":
