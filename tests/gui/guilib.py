@@ -141,6 +141,21 @@ class Image:
         subprocess.run(["convert", "ppm:-", path], input=header + self.data, check=True)
 
 
+def banner_difference(img):
+    """Mean difference per channel between the banner and the picture scaled
+    to cover it (400 x 749 to 298 x 558, anchored at the top), over the part
+    that neither the right-edge fade nor the bottom shade covers."""
+    ref = Image.from_ppm(subprocess.run(
+        ["convert", os.environ["VELMORA_BANNER"], "-filter", "Box", "-resize", "298x558!", "-depth", "8", "ppm:-"],
+        capture_output=True, check=True).stdout)
+    total = count = 0
+    for y in range(10, 370, 2):
+        for x in range(10, 220, 2):
+            total += sum(abs(a - b) for a, b in zip(img.pixel(1 + x, 1 + y), ref.pixel(x, y)))
+            count += 3
+    return total / count
+
+
 def copy_prefix(source, target):
     """A Wine prefix of its own for one case. Wine's system32 (nine tenths of
     a prefix, and never written by a case) is hard-linked, the rest copied:

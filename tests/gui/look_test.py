@@ -26,21 +26,6 @@ def brightest(img, rect):
     return max(img.pixels(*rect), key=sum)
 
 
-def banner_difference(img):
-    """Mean difference per channel between the banner and the picture scaled
-    to cover it (400 x 749 to 298 x 558, anchored at the top), over the part
-    that neither the right-edge fade nor the bottom shade covers."""
-    ref = g.Image.from_ppm(subprocess.run(
-        ["convert", os.environ["VELMORA_BANNER"], "-filter", "Box", "-resize", "298x558!", "-depth", "8", "ppm:-"],
-        capture_output=True, check=True).stdout)
-    total = count = 0
-    for y in range(10, 370, 2):
-        for x in range(10, 220, 2):
-            total += sum(abs(a - b) for a, b in zip(img.pixel(1 + x, 1 + y), ref.pixel(x, y)))
-            count += 3
-    return total / count
-
-
 def form(s):
     w = s.open()
     x, y = w.position()
@@ -66,7 +51,7 @@ def form(s):
 
     # Banner: the picture where nothing covers it, fading into the panel
     # colour at its right edge, shaded at the bottom, the product name white.
-    diff = banner_difference(img)
+    diff = g.banner_difference(img)
     expect(diff < 1.0, "the banner differs from the picture by %.2f per channel" % diff)
     probe(img, (298, 200), WB, "right end of the banner fade", 1)
     expect(sum(img.pixel(150, 515)) < 30, "the banner's bottom is not shaded: %s" % (img.pixel(150, 515),))

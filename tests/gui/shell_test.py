@@ -131,18 +131,6 @@ def small_screen_running_app(lang):
     return case
 
 
-# A pixel of the banner's sky, away from the moon, the fade and the shade.
-SKY = (60, 60)
-
-
-def banner_reference():
-    """The picture scaled to cover the banner as the window draws it."""
-    import subprocess
-    return g.Image.from_ppm(subprocess.run(
-        ["convert", os.environ["VELMORA_BANNER"], "-filter", "Box", "-resize", "298x558!", "-depth", "8", "ppm:-"],
-        capture_output=True, check=True).stdout)
-
-
 def old_opengl(version, glsl=None, extensions=None):
     def case(s):
         env = {"MESA_GL_VERSION_OVERRIDE": version, "WINEDEBUG": "err+all,fixme-all,+debugstr"}
@@ -159,10 +147,10 @@ def old_opengl(version, glsl=None, extensions=None):
                                       (g.CLOSE_CENTRE, g.MUTED_TEXT, "close cross")]:
             got = img.pixel(*point)
             expect(close_to(got, expected, 30 if what == "close cross" else 1), "%s at %s: %s" % (what, point, got))
-        # The banner picture is drawn: its dark sky where the picture has it
-        # (a picture the renderer refused draws white, or nothing at all).
-        sky = banner_reference().pixel(SKY[0] - 1, SKY[1] - 1)
-        expect(close_to(img.pixel(*SKY), sky, 12), "banner sky at %s: %s, the picture has %s" % (SKY, img.pixel(*SKY), sky))
+        # The banner picture is drawn as it is, its sky and its moon (a
+        # picture the renderer refused draws white, or nothing at all).
+        diff = g.banner_difference(img)
+        expect(diff < 2.0, "the banner differs from the picture by %.2f per channel" % diff)
         # The heading is text, not boxes: its glyphs' bodies in TextColor and
         # the panel between them (a refused atlas draws solid rectangles).
         heading = img.pixels(323, 85, 513, 111)
