@@ -112,18 +112,22 @@ def small_screen_running_app(lang):
         g.wait_for(lambda: s.app_window_shown(), "the application's window")
         w = s.open(lang=lang)
         w.move(*g.PANEL_GAP)
-        img = w.wait_until(lambda i: close_to(i.pixel(*g.RUNNING_BOX), g.RUNNING_BOX_FILL, 2),
-                           "the running-application box")
+
+        def box_rows(img):
+            """The rows where the box's fill shows at its left edge."""
+            return [y for y in range(200, 480) if close_to(img.pixel(328, y), g.RUNNING_BOX_FILL, 2)]
+        img = w.wait_until(box_rows, "the running-application box")
         w.save("small-screen-running-app-" + lang, img)
-        bottom = g.RUNNING_BOX[1]
+        top, bottom = box_rows(img)[0], box_rows(img)[-1]
         while bottom < 479 and img.pixel(400, bottom + 1) != g.WINDOW_BG:
-            bottom += 1
+            bottom += 1  # its border
         expect(bottom < 426 - 6, "%s: the running-application box reaches y %d, the buttons start at 426" % (lang, bottom))
         for y in range(bottom + 1, 426):
             expect(img.pixel(400, y) == g.WINDOW_BG and img.pixel(760, y) == g.WINDOW_BG,
                    "%s: something between the box and the buttons at y %d" % (lang, y))
+        middle = (top + bottom) // 2
         # The box's right border runs uninterrupted past the button's rows.
-        border = [img.pixel(777, y) for y in range(g.RUNNING_BOX[1] - 12, g.RUNNING_BOX[1] + 12)]
+        border = [img.pixel(777, y) for y in range(middle - 12, middle + 12)]
         expect(all(close_to(p, border[0], 8) and p != g.WINDOW_BG for p in border),
                "%s: the box's right edge is crossed: %s" % (lang, border))
         w.click(640 - 50, 443)  # Cancel, left of the primary button
