@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -188,6 +189,44 @@ TEST_P(LayoutTest, EveryScreenFitsItsColumnWithoutOverlaps) {
       const Item* maker = find(drawn, "by Orvik");
       ASSERT_TRUE(maker) << where;
       EXPECT_LT(maker->max.x, 1 + 298 - 70) << where << ": \"by Orvik\" reaches the banner's fade";
+    }
+    ImGui::DestroyContext();
+  }
+}
+
+// At 150 % a whole point can fall between two pixels; every glyph is drawn
+// from a whole pixel row (the glyphs are rasterised for whole pixels), in
+// the texts, the folder field and the buttons of every screen.
+TEST(TextPixels, GlyphsStartOnWholePixelRowsAt150Percent) {
+  const Layout layout{1.5f, {860, 520}};
+  for (const Lang lang : {Lang::En, Lang::Ru, Lang::Ja}) {
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    theme::apply_style(ImGui::GetStyle());
+    FontSet fonts = load_font_set(lang);
+    for (const Screen screen : {Screen::UpdateWithRunningApp, Screen::Finished, Screen::Uninstall}) {
+      std::vector<Item> items;
+      SetupApp app = app_on(screen, lang, items);
+      measure(app, fonts, items, layout);
+      const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+      const ImDrawData* data = ImGui::GetDrawData();
+      int glyph_vertices = 0, off_row = 0;
+      for (int l = 0; l < data->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+          bool custom = false;  // a shape's vertex: the white pixel or a baked line
+          for (const ImFontAtlasCustomRect& r : atlas.CustomRects) {
+            custom = custom || (v.uv.x >= r.X * atlas.TexUvScale.x && v.uv.x <= (r.X + r.Width) * atlas.TexUvScale.x &&
+                                v.uv.y >= r.Y * atlas.TexUvScale.y && v.uv.y <= (r.Y + r.Height) * atlas.TexUvScale.y);
+          }
+          if (custom) continue;
+          ++glyph_vertices;
+          const float row = v.pos.y * layout.scale;
+          if (std::fabs(row - std::round(row)) > 0.02f) ++off_row;
+        }
+      }
+      EXPECT_GT(glyph_vertices, 400) << name_of(screen);
+      EXPECT_EQ(off_row, 0) << name_of(screen) << ", language " << static_cast<int>(lang) << ": of "
+                            << glyph_vertices << " glyph corners";
     }
     ImGui::DestroyContext();
   }
