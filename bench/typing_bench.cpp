@@ -43,8 +43,7 @@ setup::ScreenServices quiet_services() {
 // One frame as the shell draws it: the fonts first when they need it.
 double timed_frame(setup::SetupApp& app, setup::FontSet& fonts, float scale, double now) {
   const auto start = Clock::now();
-  if (fonts.needs_rebuild) {
-    setup::build_fonts(fonts, *ImGui::GetIO().Fonts, scale);
+  if (setup::refresh_fonts(fonts, *ImGui::GetIO().Fonts, scale)) {
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);

@@ -256,6 +256,71 @@ TEST_F(FontSetTest, LaterCharactersOnlyInTheSizesThatDrawThem) {
   ImGui::DestroyContext();
 }
 
+// The alpha of a glyph's rectangle in the atlas, row by row.
+std::vector<int> glyph_pixels(const ImFontAtlas& atlas, const ImFontGlyph& g) {
+  const int x0 = static_cast<int>(std::lround(g.U0 * atlas.TexWidth)), x1 = static_cast<int>(std::lround(g.U1 * atlas.TexWidth));
+  const int y0 = static_cast<int>(std::lround(g.V0 * atlas.TexHeight)), y1 = static_cast<int>(std::lround(g.V1 * atlas.TexHeight));
+  std::vector<int> out;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) out.push_back(atlas.TexPixelsAlpha8[y * atlas.TexWidth + x]);
+  }
+  return out;
+}
+
+// A character typed later goes into the free rows of the atlas without a
+// rebuild (the glyphs already baked keep their place), and looks and lays
+// out as the full build would make it.
+TEST_F(FontSetTest, LaterCharacterAddedWithoutARebuildAsTheBuildWouldMakeIt) {
+  const FontSet probe = load_font_set(Lang::Ja);
+  if (!probe.cjk) GTEST_SKIP() << "no Noto CJK collection reachable from here";
+  for (const float scale : {1.0f, 1.5f}) {
+    for (const char32_t c : {U'\u9BE8', U'\u0416', U'\u00E9'}) {  // 鯨 from the CJK face, Ж and é from Noto Sans
+      FontSet fonts = load_font_set(Lang::Ja);
+      ImGui::CreateContext();
+      ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+      EXPECT_TRUE(refresh_fonts(fonts, atlas, scale));
+      unsigned char* rgba = nullptr;
+      int w = 0, h = 0;
+      atlas.GetTexDataAsRGBA32(&rgba, &w, &h);
+      const ImFontGlyph before = *font_of(fonts, 26.0f)->FindGlyphNoFallback(0x30BB);  // セ
+      std::string text;
+      append_utf8(text, c);
+      note_text(fonts, text, FIELD_TEXT_SIZE);
+      ASSERT_TRUE(fonts.needs_rebuild);
+      EXPECT_TRUE(refresh_fonts(fonts, atlas, scale));
+      EXPECT_FALSE(fonts.needs_rebuild);
+      const ImFontGlyph* after = font_of(fonts, 26.0f)->FindGlyphNoFallback(0x30BB);
+      EXPECT_EQ(after->U0, before.U0) << "the atlas was rebuilt";
+      EXPECT_EQ(after->V0, before.V0) << "the atlas was rebuilt";
+      const ImFontGlyph* added = font_of(fonts, FIELD_TEXT_SIZE)->FindGlyphNoFallback(static_cast<ImWchar>(c));
+      ASSERT_TRUE(added);
+      EXPECT_FALSE(font_of(fonts, 20.0f)->FindGlyphNoFallback(static_cast<ImWchar>(c)));
+      const ImFontGlyph incremental = *added;
+      const std::vector<int> incremental_pixels = glyph_pixels(atlas, incremental);
+      // The renderer's RGBA copy has the new glyph too.
+      atlas.GetTexDataAsRGBA32(&rgba, &w, &h);
+      const int at = static_cast<int>(std::lround(incremental.V0 * h + (incremental.V1 - incremental.V0) * h / 2)) * w +
+                     static_cast<int>(std::lround(incremental.U0 * w + (incremental.U1 - incremental.U0) * w / 2));
+      EXPECT_EQ(rgba[at * 4 + 3], atlas.TexPixelsAlpha8[at]);
+
+      build_fonts(fonts, atlas, scale);  // the same character, baked by a full build
+      const ImFontGlyph* full = font_of(fonts, FIELD_TEXT_SIZE)->FindGlyphNoFallback(static_cast<ImWchar>(c));
+      ASSERT_TRUE(full);
+      EXPECT_FLOAT_EQ(incremental.AdvanceX, full->AdvanceX) << std::hex << static_cast<unsigned>(c);
+      EXPECT_NEAR(incremental.X0, full->X0, 0.01f);
+      EXPECT_NEAR(incremental.Y0, full->Y0, 0.01f);
+      EXPECT_NEAR(incremental.X1, full->X1, 0.01f);
+      EXPECT_NEAR(incremental.Y1, full->Y1, 0.01f);
+      const std::vector<int> full_pixels = glyph_pixels(atlas, *full);
+      ASSERT_EQ(incremental_pixels.size(), full_pixels.size());
+      int differ = 0;
+      for (std::size_t i = 0; i < full_pixels.size(); ++i) differ += std::abs(incremental_pixels[i] - full_pixels[i]) > 2;
+      EXPECT_EQ(differ, 0) << "of " << full_pixels.size() << " pixels";
+      ImGui::DestroyContext();
+    }
+  }
+}
+
 // Windows' generic OpenGL 1.1 takes textures of up to 1024 x 1024; an atlas
 // larger than that is refused and every glyph drawn as a box.
 TEST_F(FontSetTest, AtlasFitsTheLargestTextureWithEveryGlyph) {

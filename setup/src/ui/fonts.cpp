@@ -125,7 +125,7 @@ void note_code(FontSet& fonts, char32_t c) {
   if (c >= 0x110000 || c < 0x20) return;
   if (!fonts.wanted->test(c)) {
     fonts.wanted->set(c);
-    fonts.needs_rebuild = true;
+    fonts.needs_rebuild = fonts.full_rebuild = true;
   }
 }
 
@@ -217,6 +217,70 @@ void add_fonts(FontSet& fonts, ImFontAtlas& atlas, const Bake& bake) {
   atlas.Build();
 }
 
+// The first free row below everything the build packed.
+int first_free_row(const ImFontAtlas& atlas) {
+  float used = 0;
+  for (const ImFont* font : atlas.Fonts) {
+    for (const ImFontGlyph& g : font->Glyphs) used = std::max(used, g.V1 * static_cast<float>(atlas.TexHeight));
+  }
+  for (const ImFontAtlasCustomRect& r : atlas.CustomRects) {
+    if (r.IsPacked()) used = std::max(used, static_cast<float>(r.Y + r.Height));
+  }
+  return static_cast<int>(std::ceil(used)) + atlas.TexGlyphPadding;
+}
+
+// Rasterises one character into the atlas's free rows for the font, from
+// the first face of its chain that has it, exactly as the build would (the
+// face's size, oversampling and offsets), and adds the glyph. False when
+// there is no room left.
+bool add_glyph(FontSet& fonts, ImFontAtlas& atlas, ImFont* font, char32_t c) {
+  for (ImFontConfig& cfg : atlas.ConfigData) {
+    if (cfg.DstFont != font) continue;
+    const auto* data = static_cast<const unsigned char*>(cfg.FontData);
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, cfg.FontNo))) continue;
+    if (!stbtt_FindGlyphIndex(&info, static_cast<int>(c))) continue;
+    // The glyph on a scratch canvas of its own, then copied into the atlas.
+    const int side = static_cast<int>(std::ceil(cfg.SizePixels * 2)) + 8;
+    const int width = side * cfg.OversampleH, height = side * cfg.OversampleV;
+    std::vector<unsigned char> canvas(std::size_t(width) * height);
+    stbtt_pack_context pack;
+    stbtt_packedchar glyph{};
+    if (!stbtt_PackBegin(&pack, canvas.data(), width, height, width, 0, nullptr)) return false;
+    stbtt_PackSetOversampling(&pack, static_cast<unsigned>(cfg.OversampleH), static_cast<unsigned>(cfg.OversampleV));
+    const bool packed = stbtt_PackFontRange(&pack, data, cfg.FontNo, cfg.SizePixels, static_cast<int>(c), 1, &glyph);
+    stbtt_PackEnd(&pack);
+    if (!packed) return false;
+    const int w = glyph.x1 - glyph.x0, h = glyph.y1 - glyph.y0, gap = atlas.TexGlyphPadding;
+    if (fonts.shelf_x + w + gap > atlas.TexWidth) {  // the next row
+      fonts.shelf_y += fonts.shelf_height + gap;
+      fonts.shelf_x = 0;
+      fonts.shelf_height = 0;
+    }
+    if (w + gap > atlas.TexWidth || fonts.shelf_y + h + gap > atlas.TexHeight) return false;
+    const int x = fonts.shelf_x, y = fonts.shelf_y;
+    fonts.shelf_x += w + gap;
+    fonts.shelf_height = std::max(fonts.shelf_height, h);
+    unsigned char* alpha = nullptr;
+    atlas.GetTexDataAsAlpha8(&alpha, nullptr, nullptr);
+    for (int row = 0; row < h; ++row) {
+      const unsigned char* from = &canvas[std::size_t(glyph.y0 + row) * width + glyph.x0];
+      const std::size_t at = std::size_t(y + row) * atlas.TexWidth + x;
+      std::copy(from, from + w, alpha + at);
+      if (atlas.TexPixelsRGBA32) {  // the converted copy the renderer uploads, when made
+        for (int i = 0; i < w; ++i) atlas.TexPixelsRGBA32[at + i] = IM_COL32(255, 255, 255, from[i]);
+      }
+    }
+    const float u = 1.0f / static_cast<float>(atlas.TexWidth), v = 1.0f / static_cast<float>(atlas.TexHeight);
+    const float off_x = cfg.GlyphOffset.x, off_y = cfg.GlyphOffset.y + std::floor(font->Ascent + 0.5f);
+    font->AddGlyph(&cfg, static_cast<ImWchar>(c), glyph.xoff + off_x, glyph.yoff + off_y, glyph.xoff2 + off_x,
+                   glyph.yoff2 + off_y, static_cast<float>(x) * u, static_cast<float>(y) * v,
+                   static_cast<float>(x + w) * u, static_cast<float>(y + h) * v, glyph.xadvance);
+    return true;
+  }
+  return true;  // no face has it: drawn as ImGui draws missing glyphs
+}
+
 }  // namespace
 
 std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index) {
@@ -288,7 +352,9 @@ void note_text(FontSet& fonts, std::string_view utf8, float size) {
   std::set<char32_t>& extra = fonts.extra[nearest_size(size)];
   for_each_non_ascii(utf8, [&](char32_t c) {
     if (c < 0x20 || c >= 0x110000 || fonts.wanted->test(c)) return;
-    if (extra.insert(c).second) fonts.needs_rebuild = true;
+    if (!extra.insert(c).second) return;
+    fonts.pending.emplace_back(nearest_size(size), c);
+    fonts.needs_rebuild = true;
   });
 }
 
@@ -323,7 +389,36 @@ void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_li
   fonts.scale = scale;
   fonts.baked_scale = used->scale;
   fonts.texture_limit = texture_limit;
+  fonts.needs_rebuild = fonts.full_rebuild = false;
+  fonts.pending.clear();
+  fonts.shelf_x = fonts.shelf_height = 0;
+  fonts.shelf_y = first_free_row(atlas);
+}
+
+bool refresh_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_limit) {
+  const bool too_big = atlas.TexWidth > texture_limit || atlas.TexHeight > texture_limit;
+  if (fonts.full_rebuild || fonts.scale != scale || (texture_limit != fonts.texture_limit && too_big) ||
+      !atlas.IsBuilt()) {
+    build_fonts(fonts, atlas, scale, texture_limit);
+    return true;
+  }
+  // A smaller limit than the atlas was made for matters only when the atlas
+  // is larger than it.
+  fonts.texture_limit = texture_limit;
+  if (fonts.pending.empty()) return false;
+  std::set<ImFont*> grown;
+  for (const auto& [size, c] : fonts.pending) {
+    ImFont* font = fonts.fonts[size];
+    if (!add_glyph(fonts, atlas, font, c)) {
+      build_fonts(fonts, atlas, scale, texture_limit);
+      return true;
+    }
+    grown.insert(font);
+  }
+  for (ImFont* font : grown) font->BuildLookupTable();
+  fonts.pending.clear();
   fonts.needs_rebuild = false;
+  return true;
 }
 
 ImFont* font_of(const FontSet& fonts, float size) {

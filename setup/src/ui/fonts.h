@@ -22,8 +22,9 @@
 // CJK fonts are large, so only the characters the window needs are baked:
 // the language's texts in every size to begin with; a character that appears
 // later (a typed or pasted folder, a path from the registry) is noted with
-// the size that draws it, baked into that size only, and the atlas rebuilt
-// before the next frame.
+// the size that draws it and baked into that size only before the next
+// frame: rasterised into the atlas's free rows where there is room (a few
+// glyphs, no rebuild), else with the atlas rebuilt.
 //
 // The atlas fits the renderer's largest texture (GL_MAX_TEXTURE_SIZE, 1024
 // on Windows' generic OpenGL 1.1): its width is capped at that, and when the
@@ -92,13 +93,18 @@ struct FontSet {
   float scale = 1.0f;        // DPI scale the atlas was built for
   float baked_scale = 1.0f;  // the scale its glyphs were rasterised at: `scale`, or 1 when that would not fit
   int texture_limit = LARGEST_ATLAS;  // the side the atlas was made to fit
-  bool needs_rebuild = true;
+  bool needs_rebuild = true;  // the atlas lacks a character noted: refresh_fonts before the next frame
+  bool full_rebuild = true;   // ... one for every size, or nothing is baked yet
   std::map<float, ImFont*> fonts;  // the proportional family, by size
   ImFont* monospace = nullptr;
   // Characters baked into every size.
   std::unique_ptr<std::bitset<0x110000>> wanted = std::make_unique<std::bitset<0x110000>>();
   // Characters noted later, by the size that draws them (one of FONT_SIZES).
   std::map<float, std::set<char32_t>> extra;
+  std::vector<std::pair<float, char32_t>> pending;  // of `extra`, not in the atlas yet
+  // The free rows below the atlas's glyphs, where pending glyphs go: a row
+  // of glyphs from `shelf_x` on at `shelf_y`, `shelf_height` high so far.
+  int shelf_x = 0, shelf_y = 0, shelf_height = 0;
   std::vector<ImWchar> ranges;                    // of `wanted`
   std::map<float, std::vector<ImWchar>> size_ranges;  // of `wanted` and the size's `extra`
 };
@@ -116,6 +122,12 @@ void note_text(FontSet& fonts, std::string_view utf8, float size);
 // Rebuilds the atlas for the DPI scale: one merged font per size, within
 // `texture_limit` pixels each way (see above). Sets fonts.texture_limit.
 void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_limit = LARGEST_ATLAS);
+// Brings the atlas up to date before a frame: the characters noted since
+// the last call rasterised into its free rows, or the atlas rebuilt when
+// they do not fit, the scale has changed, or the limit is below the
+// atlas's size. Returns whether the atlas's pixels changed (the texture is
+// then uploaded again).
+bool refresh_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_limit = LARGEST_ATLAS);
 // The font for a size (the nearest baked one).
 ImFont* font_of(const FontSet& fonts, float size);
 

@@ -82,18 +82,7 @@ struct InstallerWindow final : ShellApp {
   SetupApp app;
 
   bool prepare_fonts(float scale, int texture_limit) override {
-    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    if (!fonts.needs_rebuild && fonts.scale == scale) {
-      if (fonts.texture_limit == texture_limit) return false;
-      // A smaller limit than the atlas was made for matters only when the
-      // atlas is larger than it.
-      if (texture_limit < fonts.texture_limit && atlas.TexWidth <= texture_limit && atlas.TexHeight <= texture_limit) {
-        fonts.texture_limit = texture_limit;
-        return false;
-      }
-    }
-    build_fonts(fonts, atlas, scale, texture_limit);
-    return true;
+    return refresh_fonts(fonts, *ImGui::GetIO().Fonts, scale, texture_limit);
   }
 
   void frame(const FrameInput& input, WindowRequests& requests) override {
