@@ -359,6 +359,24 @@ TEST_F(FontSetTest, AtlasFitsTheLargestTextureWithEveryGlyph) {
   }
 }
 
+// The fonts are baked before the window knows its renderer's largest
+// texture; a smaller limit rebuilds them only when the atlas is larger.
+TEST(FontSet, RefreshRebuildsForASmallerLimitOnlyWhenTheAtlasExceedsIt) {
+  FontSet fonts = load_font_set(Lang::En);
+  ImGui::CreateContext();
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  build_fonts(fonts, atlas, 1.5f);
+  const int limit = std::max(atlas.TexWidth, atlas.TexHeight) / 2;  // 512 here
+  EXPECT_FALSE(refresh_fonts(fonts, atlas, 1.5f, LARGEST_ATLAS));
+  EXPECT_TRUE(refresh_fonts(fonts, atlas, 1.5f, limit));
+  EXPECT_LE(atlas.TexWidth, limit);
+  EXPECT_LE(atlas.TexHeight, limit);
+  EXPECT_FALSE(refresh_fonts(fonts, atlas, 1.5f, 2 * limit)) << "a larger limit changes nothing";
+  EXPECT_FALSE(refresh_fonts(fonts, atlas, 1.5f, limit));
+  EXPECT_TRUE(refresh_fonts(fonts, atlas, 1.0f, limit)) << "another scale";
+  ImGui::DestroyContext();
+}
+
 TEST(FontSet, EveryFaceOnceForTheLifeOfTheWindow) {
   FontSet fonts = load_font_set(Lang::Ja);
   ImGui::CreateContext();

@@ -70,16 +70,25 @@ struct Renderer {
   const char* name;
   void (*new_frame)();
   void (*render)(ImDrawData*);
+  bool (*create_device_objects)();  // the fonts' texture among them
   bool (*create_fonts_texture)();
   void (*destroy_fonts_texture)();
   void (*shutdown)();
 };
 
-constexpr Renderer opengl3_renderer{"opengl3", ImGui_ImplOpenGL3_NewFrame, ImGui_ImplOpenGL3_RenderDrawData,
-                                    ImGui_ImplOpenGL3_CreateFontsTexture, ImGui_ImplOpenGL3_DestroyFontsTexture,
+constexpr Renderer opengl3_renderer{"opengl3",
+                                    ImGui_ImplOpenGL3_NewFrame,
+                                    ImGui_ImplOpenGL3_RenderDrawData,
+                                    ImGui_ImplOpenGL3_CreateDeviceObjects,
+                                    ImGui_ImplOpenGL3_CreateFontsTexture,
+                                    ImGui_ImplOpenGL3_DestroyFontsTexture,
                                     ImGui_ImplOpenGL3_Shutdown};
-constexpr Renderer opengl2_renderer{"opengl2", ImGui_ImplOpenGL2_NewFrame, ImGui_ImplOpenGL2_RenderDrawData,
-                                    ImGui_ImplOpenGL2_CreateFontsTexture, ImGui_ImplOpenGL2_DestroyFontsTexture,
+constexpr Renderer opengl2_renderer{"opengl2",
+                                    ImGui_ImplOpenGL2_NewFrame,
+                                    ImGui_ImplOpenGL2_RenderDrawData,
+                                    ImGui_ImplOpenGL2_CreateDeviceObjects,
+                                    ImGui_ImplOpenGL2_CreateFontsTexture,
+                                    ImGui_ImplOpenGL2_DestroyFontsTexture,
                                     ImGui_ImplOpenGL2_Shutdown};
 
 // Whether the context compiles and links a program in the shading language
@@ -228,25 +237,39 @@ void apply_requests(Window& w, const WindowRequests& requests, bool close_was_re
   if (requests.start_move) start_system_move(w);
 }
 
-// Rebuilds the atlas when the fonts ask for it and uploads it. An upload
-// the driver refuses (out of memory, a size it will not take) would draw
-// every glyph as a box: the atlas is made again to fit a smaller texture.
-void upload_fonts_if_needed(Window& w) {
-  while (w.app->prepare_fonts(w.scale, w.texture_limit)) {
-    while (glGetError() != NO_ERROR_GL) {
-    }
+// Uploads the atlas, the first time with the renderer's other objects (which
+// the renderer would otherwise make, unchecked, in its first frame);
+// whether the driver took it.
+bool upload_atlas(Window& w, bool first) {
+  while (glGetError() != NO_ERROR_GL) {
+  }
+  bool made = false;
+  if (first) {
+    made = w.renderer->create_device_objects();
+  } else {
     w.renderer->destroy_fonts_texture();
-    const bool made = w.renderer->create_fonts_texture();
-    if (made && glGetError() == NO_ERROR_GL) return;
-    if (w.texture_limit <= MIN_TEXTURE_LIMIT) return;  // nothing smaller to try
+    made = w.renderer->create_fonts_texture();
+  }
+  return made && glGetError() == NO_ERROR_GL;
+}
+
+// Brings the fonts up to date and uploads them when they changed (or have
+// never been uploaded). An upload the driver refuses (out of memory, a size
+// it will not take) would draw every glyph as a box: the atlas is made
+// again to fit a smaller texture.
+void upload_fonts(Window& w, bool first) {
+  if (!w.app->prepare_fonts(w.scale, w.texture_limit) && !first) return;
+  while (!upload_atlas(w, first) && w.texture_limit > MIN_TEXTURE_LIMIT) {
+    first = false;
     w.texture_limit /= 2;
+    if (!w.app->prepare_fonts(w.scale, w.texture_limit)) return;  // no smaller atlas to try
   }
 }
 
 void render_frame(Window& w) {
   if (w.in_frame || w.closing || !w.app) return;  // a modal loop inside a frame (picker, move) may call back
   w.in_frame = true;
-  upload_fonts_if_needed(w);
+  upload_fonts(w, false);
   w.renderer->new_frame();
   ImGui_ImplWin32_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
@@ -551,6 +574,7 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   ShellContext context{w.hwnd, w.scale, w.texture_limit, npot_textures(),
                        [hwnd] { PostMessageW(hwnd, WM_APP_REDRAW, 0, 0); }};
   w.app = create(context);
+  upload_fonts(w, true);
   startup_mark("app");
 
   ShowWindow(w.hwnd, SW_SHOWNORMAL);
