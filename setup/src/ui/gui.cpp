@@ -26,7 +26,8 @@ namespace setup {
 namespace {
 
 // GL_CLAMP_TO_EDGE is OpenGL 1.2; on 1.1 GL_CLAMP does the same for a
-// picture drawn with coordinates inside it.
+// picture drawn with coordinates inside it and edges repeated into its
+// padding.
 constexpr GLint CLAMP = 0x2900, CLAMP_TO_EDGE = 0x812F;
 constexpr GLenum TEXTURE_WRAP_S = 0x2802, TEXTURE_WRAP_T = 0x2803, NO_ERROR_GL = 0;
 
@@ -34,7 +35,8 @@ constexpr GLenum TEXTURE_WRAP_S = 0x2802, TEXTURE_WRAP_T = 0x2803, NO_ERROR_GL =
 // edges, no mipmaps. Where only power-of-two sides are allowed the picture
 // is padded to them; `uv_max` is then the part of the texture it covers.
 // Nothing when the driver refuses the texture.
-std::optional<HeroTexture> upload_picture(const RgbaImage& picture, bool npot_textures) {
+std::optional<HeroTexture> upload_picture(const RgbaImage& picture, const ShellContext& gl) {
+  const bool npot_textures = gl.npot_textures;
   const RgbaImage image = npot_textures ? picture : padded_to_power_of_two(picture);
   while (glGetError() != NO_ERROR_GL) {
   }
@@ -43,8 +45,8 @@ std::optional<HeroTexture> upload_picture(const RgbaImage& picture, bool npot_te
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_S, npot_textures ? CLAMP_TO_EDGE : CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_T, npot_textures ? CLAMP_TO_EDGE : CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_S, gl.clamp_to_edge ? CLAMP_TO_EDGE : CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_T, gl.clamp_to_edge ? CLAMP_TO_EDGE : CLAMP);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image.pixels.data());
@@ -61,12 +63,12 @@ std::optional<HeroTexture> upload_picture(const RgbaImage& picture, bool npot_te
 // The banner texture "hero". A picture that does not decode, or that the
 // driver will not take, becomes 4 x 4 transparent pixels: the panel shows
 // through instead of a white rectangle.
-HeroTexture upload_hero(bool npot_textures) {
+HeroTexture upload_hero(const ShellContext& gl) {
   const RgbaImage transparent{4, 4, std::vector<std::uint8_t>(64, 0)};
   if (const std::optional<RgbaImage> picture = decode_image(assets::banner_jpeg())) {
-    if (auto texture = upload_picture(*picture, npot_textures)) return *texture;
+    if (auto texture = upload_picture(*picture, gl)) return *texture;
   }
-  return upload_picture(transparent, npot_textures).value_or(HeroTexture{});
+  return upload_picture(transparent, gl).value_or(HeroTexture{});
 }
 
 void remove_native_frame(HWND hwnd) {
@@ -128,7 +130,7 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall
   note_text(window->fonts, window->app.install_dir_text, FIELD_TEXT_SIZE);
   note_text(window->fonts, window->app.install_dir_text, text_style::plain().size);
   startup_mark("screens");
-  window->app.hero_texture = upload_hero(context.npot_textures);  // banner picture
+  window->app.hero_texture = upload_hero(context);  // banner picture
   startup_mark("banner");
   return window;
 }

@@ -142,14 +142,20 @@ const Renderer* start_renderer() {
   return nullptr;
 }
 
-// Whether the context takes textures whose sides are not powers of two:
-// OpenGL 2.0 and later, or the extension. Windows' generic OpenGL 1.1 does not.
-bool npot_textures() {
+// The context's OpenGL version as major * 10 + minor (11 for 1.1), from
+// GL_VERSION, which starts "<major>.<minor>".
+int gl_version() {
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version || version[0] < '1' || version[0] > '9' || version[1] != '.' || version[2] < '0' || version[2] > '9') {
+    return 11;  // the least any context offers
+  }
+  return (version[0] - '0') * 10 + (version[2] - '0');
+}
+
+bool has_extension(std::string_view name) {
   const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (version && version[0] >= '2' && version[0] <= '9') return true;
   if (!extensions) return false;
-  const std::string_view list(extensions), name("GL_ARB_texture_non_power_of_two");
+  const std::string_view list(extensions);
   for (std::size_t at = list.find(name); at != std::string_view::npos; at = list.find(name, at + 1)) {
     const std::size_t end = at + name.size();
     if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
@@ -571,7 +577,11 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   w.texture_limit = std::clamp(static_cast<int>(max_texture), MIN_TEXTURE_LIMIT, LARGEST_ATLAS);
 
   const HWND hwnd = w.hwnd;
-  ShellContext context{w.hwnd, w.scale, w.texture_limit, npot_textures(),
+  // Textures of any size from OpenGL 2.0 (or with the extension), edge
+  // clamping from 1.2; Windows' generic OpenGL 1.1 has neither.
+  const int version = gl_version();
+  ShellContext context{w.hwnd, w.scale, w.texture_limit,
+                       version >= 20 || has_extension("GL_ARB_texture_non_power_of_two"), version >= 12,
                        [hwnd] { PostMessageW(hwnd, WM_APP_REDRAW, 0, 0); }};
   w.app = create(context);
   upload_fonts(w, true);

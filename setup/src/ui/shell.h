@@ -48,6 +48,7 @@ struct ShellContext {
   float scale = 1.0f;
   int texture_limit = 0;   // GL_MAX_TEXTURE_SIZE
   bool npot_textures = false;  // textures of any size, not only powers of two
+  bool clamp_to_edge = false;  // GL_CLAMP_TO_EDGE (OpenGL 1.2)
   RedrawHandle redraw;
 };
 
