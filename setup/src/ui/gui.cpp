@@ -36,8 +36,7 @@ constexpr GLenum TEXTURE_WRAP_S = 0x2802, TEXTURE_WRAP_T = 0x2803, NO_ERROR_GL =
 // is padded to them; `uv_max` is then the part of the texture it covers.
 // Nothing when the driver refuses the texture.
 std::optional<HeroTexture> upload_picture(const RgbaImage& picture, const ShellContext& gl) {
-  const bool npot_textures = gl.npot_textures;
-  const RgbaImage image = npot_textures ? picture : padded_to_power_of_two(picture);
+  const RgbaImage image = gl.npot_textures ? picture : padded_to_power_of_two(picture);
   while (glGetError() != NO_ERROR_GL) {
   }
   GLuint texture = 0;

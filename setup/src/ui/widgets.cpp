@@ -327,6 +327,8 @@ FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& fo
   ImGui::SetNextItemWidth(field_width);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const int first_vertex = dl->VtxBuffer.Size;
+  // Where the field's text starts unscrolled; a scrolled text sits at no
+  // whole position anyway, and only its rows matter then.
   const ImVec2 text_origin = ImGui::GetCursorScreenPos() + padding;
   result.edited = ImGui::InputText("##install-folder", &folder);
   snap_text(dl, first_vertex, text_origin);
