@@ -62,8 +62,9 @@ struct Column {
 };
 Column content_column(ImVec2 window_size);
 
-// Told the label and rectangle of every interactive element as it is built;
-// the window's tests find what to click with it. Empty in the program.
+// Told the label and rectangle of every interactive element as it is built,
+// and of every text and the running-application box; the window's tests
+// find what to click with it and measure the layout. Empty in the program.
 using ItemObserver = std::function<void(std::string_view label, ImVec2 min, ImVec2 max)>;
 
 struct Ui {
@@ -114,7 +115,8 @@ struct ButtonRow {
 // name, maker and version over it, and the banner's drag area.
 struct HeroTexture {
   ImTextureID id = nullptr;
-  ImVec2 size{0, 0};  // pixels
+  ImVec2 size{0, 0};      // the picture's, in pixels
+  ImVec2 uv_max{1, 1};    // the part of the texture the picture covers (less where it was padded)
 };
 void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window_size);
 // The close button (22 x 22) at the current cursor; returns whether clicked.
