@@ -6,6 +6,7 @@
 #include "install/self_removal.h"
 #include "support/fixtures.h"
 #include "support/process.h"
+#include "sys/named_mutex.h"
 #include "sys/product.h"
 
 namespace setup {
@@ -101,6 +102,9 @@ TEST_F(SelfRemovalTest, OtherVolumeHandsTheJobToACleanUpCopy) {
   EXPECT_FALSE(uninstall_key_exists());
 }
 
+// What the uninstaller hands its clean-up copy to name its own file.
+std::string identity_of(const std::string& path) { return identity_argument(file_identity_at(path).value()); }
+
 TEST(CleanupMode, FolderWithoutUninstallerIsLeftAlone) {
   const std::string dir = join_path(temp_folder(), "cleanup-target");
   make_folder(dir);
@@ -108,9 +112,49 @@ TEST(CleanupMode, FolderWithoutUninstallerIsLeftAlone) {
   EXPECT_EQ(r.exit_code, 0u);
   EXPECT_TRUE(exists(dir));
 
-  write_bytes(join_path(dir, "uninstall.exe"), "MZ");
+  const std::string uninstaller = join_path(dir, "uninstall.exe");
+  write_bytes(uninstaller, "MZ");
   EXPECT_EQ(run_and_wait(Launch{setup_exe(), {"/_wait", "999999", "/_cleanup", dir}}).exit_code, 0u);
+  EXPECT_TRUE(exists(uninstaller)) << "without the uninstaller's identity nothing is deleted";
+  EXPECT_EQ(run_and_wait(Launch{setup_exe(), {"/_wait", "999999", "/_cleanup", dir, "/_IDENTITY", identity_of(uninstaller)}})
+                .exit_code,
+            0u);
   EXPECT_FALSE(exists(dir)) << "no process to wait for: deleted at once";
+}
+
+// Another install put its own uninstaller into the folder after the
+// uninstall had handed off (a script's uninstall followed at once by an
+// install): the clean-up copy, waking later, leaves that file and the
+// folder alone. The first file stays alive elsewhere, so the file system
+// cannot give its id to the new one.
+TEST(CleanupMode, UninstallerReplacedMeanwhileSurvives) {
+  const std::string dir = join_path(temp_folder(), "cleanup-replaced");
+  const std::string uninstaller = join_path(dir, UNINSTALLER_EXE);
+  const std::string moved_away = join_path(temp_folder(), "cleanup-replaced-first.exe");
+  make_folder(dir);
+  write_bytes(uninstaller, "first");
+  DWORD waited_pid = 0;
+  HANDLE waited_for = start_process(Launch{fake_app_exe(), {}}, &waited_pid);
+  ASSERT_TRUE(waited_for);
+  HANDLE cleanup = start_process(
+      Launch{setup_exe(), {"/_cleanup", dir, "/_wait", std::to_string(waited_pid), "/_identity", identity_of(uninstaller)}});
+  ASSERT_TRUE(cleanup);
+  EXPECT_EQ(WaitForSingleObject(cleanup, 1000), static_cast<DWORD>(WAIT_TIMEOUT)) << "it did not wait";
+  ASSERT_TRUE(MoveFileW(utf16_from_utf8(uninstaller).c_str(), utf16_from_utf8(moved_away).c_str()));
+  write_bytes(uninstaller, "second install's");
+
+  TerminateProcess(waited_for, 0);
+  EXPECT_EQ(WaitForSingleObject(cleanup, 15000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(read_text(uninstaller), "second install's");
+  EXPECT_TRUE(exists(moved_away));
+  for (HANDLE process : {cleanup, waited_for}) {
+    TerminateProcess(process, 0);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+  }
+  DeleteFileW(utf16_from_utf8(uninstaller).c_str());
+  DeleteFileW(utf16_from_utf8(moved_away).c_str());
+  RemoveDirectoryW(utf16_from_utf8(dir).c_str());
 }
 
 // The clean-up copy and the uninstaller it waits for: a process that stays
@@ -123,7 +167,9 @@ class CleanupWait : public testing::Test {
     write_bytes(uninstaller, "MZ");
     waited_for = start_process(Launch{fake_app_exe(), {}}, &waited_pid);
     ASSERT_TRUE(waited_for);
-    cleanup = start_process(Launch{setup_exe(), {"/_cleanup", dir, "/_wait", std::to_string(waited_pid)}});
+    cleanup = start_process(Launch{setup_exe(),
+                                   {"/_cleanup", dir, "/_wait", std::to_string(waited_pid), "/_identity",
+                                    identity_argument(file_identity_at(uninstaller).value())}});
     ASSERT_TRUE(cleanup);
   }
   void TearDown() override {
@@ -170,6 +216,22 @@ TEST(Sweep, LeavesOtherCaseAndDeletesExactNames) {
   EXPECT_FALSE(exists(join_path(temp, "VelmoraDpsMeter-uninstall-.exe")));
   EXPECT_TRUE(exists(join_path(temp, "VelmoraDpsMeter-uninstall-78.EXE")));
   EXPECT_TRUE(exists(join_path(temp, "velmoradpsmeter-uninstall-79.exe")));
+}
+
+// A setup that holds the transaction lock may be an uninstall that has just
+// made its clean-up copy and not yet started it: the sweep leaves the
+// temporary folder alone then, and does its work at a later start.
+TEST(Sweep, OnlyWhileNoSetupHoldsTheLock) {
+  const std::string copy = join_path(temp_folder(), "VelmoraDpsMeter-uninstall-80.exe");
+  write_bytes(copy, "MZ");
+  {
+    const MutexWait held = own_named_mutex(SETUP_TRANSACTION_MUTEX, 0);
+    ASSERT_TRUE(held.owned);
+    EXPECT_EQ(run_and_wait(Launch{setup_exe(), {"/uninstall", "/S"}}).exit_code, 2u);
+    EXPECT_TRUE(exists(copy));
+  }
+  EXPECT_EQ(run_and_wait(Launch{setup_exe(), {"/uninstall", "/S"}}).exit_code, 2u);
+  EXPECT_FALSE(exists(copy));
 }
 
 TEST(Sweep, CopyStartedDirectlyDoesNotDeleteItself) {

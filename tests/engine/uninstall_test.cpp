@@ -11,6 +11,7 @@
 #include "install/install.h"
 #include "support/fixtures.h"
 #include "support/process.h"
+#include "sys/files.h"
 #include "sys/product.h"
 #include "sys/registry.h"
 
@@ -71,6 +72,14 @@ TEST_F(UninstallTest, ForeignFileKeepsTheFolder) {
   write_bytes(join_path(dir, "notes.txt"), "mine");
   ASSERT_TRUE(run_uninstall(dir, true, sink).ok());
   EXPECT_EQ(list_tree(dir), std::vector<std::string>{"notes.txt"});
+}
+
+TEST_F(UninstallTest, SiblingsLeftByAnInstallBrokenOffGoAndSoDoesTheFolder) {
+  for (const std::string_view exe : {APP_EXE, UNINSTALLER_EXE}) {
+    write_bytes(with_extension(join_path(dir, exe), NEW_FILE_EXTENSION), "half written");
+  }
+  ASSERT_TRUE(run_uninstall(dir, false, sink).ok());
+  EXPECT_FALSE(exists(dir));
 }
 
 TEST_F(UninstallTest, SecondRunAfterAPartialOneSucceeds) {

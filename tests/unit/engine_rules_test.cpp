@@ -53,6 +53,49 @@ TEST(TempCopyName, ExactPrefixAndSuffix) {
   EXPECT_FALSE(is_temp_copy_name("x-VelmoraDpsMeter-uninstall-1.exe"));
 }
 
+// A folder met while removing a tree: entered only when it is really here,
+// removed as a link when it stands for another place, and never entered
+// when its listing and the handle opened on it disagree.
+TEST(JudgeFolder, OnTheHandlesTagAndNeverIntoWhatTheListingCalledALink) {
+  constexpr DWORD dir = FILE_ATTRIBUTE_DIRECTORY;
+  constexpr DWORD reparse = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  const struct {
+    const char* what;
+    bool listed_as_reparse_point;
+    DWORD attributes, tag;
+    FolderVerdict verdict;
+  } cases[] = {
+      {"plain folder", false, dir, 0, FolderVerdict::Enter},
+      {"junction", true, reparse, IO_REPARSE_TAG_MOUNT_POINT, FolderVerdict::RemoveLink},
+      {"symbolic link", true, reparse, IO_REPARSE_TAG_SYMLINK, FolderVerdict::RemoveLink},
+      {"cloud placeholder", true, reparse, IO_REPARSE_TAG_CLOUD_6, FolderVerdict::Enter},
+      {"cloud root", true, reparse, IO_REPARSE_TAG_CLOUD, FolderVerdict::Enter},
+      {"deduplicated", true, reparse, IO_REPARSE_TAG_DEDUP, FolderVerdict::Enter},
+      {"swapped for a junction after the listing", false, reparse, IO_REPARSE_TAG_MOUNT_POINT,
+       FolderVerdict::RemoveLink},
+      {"link followed on opening, or swapped for a folder", true, dir, 0, FolderVerdict::RemoveByName},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(judge_folder(c.listed_as_reparse_point, c.attributes, c.tag), c.verdict) << c.what;
+  }
+}
+
+TEST(IdentityArgument, RoundTripAndNothingForOtherText) {
+  FileIdentity identity;
+  identity.volume_serial = 0x0123456789ABCDEFull;
+  for (std::size_t i = 0; i < identity.file_id.size(); ++i) identity.file_id[i] = static_cast<std::uint8_t>(0xF0 + i);
+  const std::string text = identity_argument(identity);
+  EXPECT_EQ(text, "0123456789abcdef-f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+  EXPECT_EQ(identity_from_argument(text), identity);
+  EXPECT_EQ(identity_from_argument("0123456789ABCDEF-F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF"), identity);
+  for (const char* other : {"", "0123456789abcdef", "0123456789abcdef-f0f1f2f3f4f5f6f7f8f9fafbfcfdfefff",
+                            "0123456789abcdef+f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff",
+                            "0123456789abcdeg-f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff",
+                            "0123456789abcdef-f0f1f2f3f4f5f6f7f8f9fafbfcfdfe f"}) {
+    EXPECT_EQ(identity_from_argument(other), std::nullopt) << other;
+  }
+}
+
 TEST(UninstallEntry, ElevenValuesInOrder) {
   const std::string dir = "C:\\Users\\A B\\AppData\\Local\\Programs\\Velmora DPS Meter";
   const auto values = uninstall_entry_values(dir, 16060416ull + 15328768ull);
