@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/process.h"
 #include "sys/named_mutex.h"
+#include "sys/process.h"
 #include "sys/product.h"
 
 namespace setup {
@@ -154,6 +155,37 @@ TEST(CleanupMode, UninstallerReplacedMeanwhileSurvives) {
   }
   DeleteFileW(utf16_from_utf8(uninstaller).c_str());
   DeleteFileW(utf16_from_utf8(moved_away).c_str());
+  RemoveDirectoryW(utf16_from_utf8(dir).c_str());
+}
+
+// The uninstaller hands its copy a handle of its own process, which names
+// it even after it has ended and its id has gone to another process. Given
+// only that handle (no id, with which nothing would be waited for), the copy
+// still waits.
+TEST(CleanupMode, WaitsOnTheInheritedHandleOfTheUninstaller) {
+  const std::string dir = join_path(temp_folder(), "cleanup-handle");
+  const std::string uninstaller = join_path(dir, UNINSTALLER_EXE);
+  make_folder(dir);
+  write_bytes(uninstaller, "MZ");
+  HANDLE waited_for = start_process(Launch{fake_app_exe(), {}});
+  ASSERT_TRUE(waited_for);
+  HANDLE inherited = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), waited_for, GetCurrentProcess(), &inherited,
+                              SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0));
+  const HANDLE handles[] = {inherited};
+  const auto value = std::to_string(reinterpret_cast<std::uintptr_t>(inherited));
+  const Status started = start_detached(
+      setup_exe(), {"/_cleanup", dir, "/_handle", value, "/_identity", identity_of(uninstaller)}, temp_folder(), handles);
+  CloseHandle(inherited);
+  ASSERT_TRUE(started.ok()) << started.error();
+  Sleep(2000);
+  EXPECT_TRUE(exists(uninstaller)) << "it did not wait";
+  TerminateProcess(waited_for, 0);
+  WaitForSingleObject(waited_for, 5000);
+  CloseHandle(waited_for);
+  for (int waited = 0; waited < 15000 && exists(dir); waited += 100) Sleep(100);
+  EXPECT_FALSE(exists(dir));
+  DeleteFileW(utf16_from_utf8(uninstaller).c_str());
   RemoveDirectoryW(utf16_from_utf8(dir).c_str());
 }
 
