@@ -185,6 +185,9 @@ TEST(CleanupMode, WaitsOnTheInheritedHandleOfTheUninstaller) {
   CloseHandle(waited_for);
   for (int waited = 0; waited < 15000 && exists(dir); waited += 100) Sleep(100);
   EXPECT_FALSE(exists(dir));
+  // The folder goes while the copy holds the transaction lock; once it has
+  // let go of it, the copy is done, and the sweeps of later starts may run.
+  EXPECT_TRUE(own_named_mutex(SETUP_TRANSACTION_MUTEX, 15000).owned);
   DeleteFileW(utf16_from_utf8(uninstaller).c_str());
   RemoveDirectoryW(utf16_from_utf8(dir).c_str());
 }
