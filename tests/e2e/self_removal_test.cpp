@@ -117,9 +117,8 @@ TEST(CleanupMode, FolderWithoutUninstallerIsLeftAlone) {
   write_bytes(uninstaller, "MZ");
   EXPECT_EQ(run_and_wait(Launch{setup_exe(), {"/_wait", "999999", "/_cleanup", dir}}).exit_code, 0u);
   EXPECT_TRUE(exists(uninstaller)) << "without the uninstaller's identity nothing is deleted";
-  EXPECT_EQ(run_and_wait(Launch{setup_exe(), {"/_wait", "999999", "/_cleanup", dir, "/_IDENTITY", identity_of(uninstaller)}})
-                .exit_code,
-            0u);
+  const std::vector<std::string> with_identity{"/_wait", "999999", "/_cleanup", dir, "/_IDENTITY", identity_of(uninstaller)};
+  EXPECT_EQ(run_and_wait(Launch{setup_exe(), with_identity}).exit_code, 0u);
   EXPECT_FALSE(exists(dir)) << "no process to wait for: deleted at once";
 }
 
@@ -137,8 +136,8 @@ TEST(CleanupMode, UninstallerReplacedMeanwhileSurvives) {
   DWORD waited_pid = 0;
   HANDLE waited_for = start_process(Launch{fake_app_exe(), {}}, &waited_pid);
   ASSERT_TRUE(waited_for);
-  HANDLE cleanup = start_process(
-      Launch{setup_exe(), {"/_cleanup", dir, "/_wait", std::to_string(waited_pid), "/_identity", identity_of(uninstaller)}});
+  HANDLE cleanup = start_process(Launch{
+      setup_exe(), {"/_cleanup", dir, "/_wait", std::to_string(waited_pid), "/_identity", identity_of(uninstaller)}});
   ASSERT_TRUE(cleanup);
   EXPECT_EQ(WaitForSingleObject(cleanup, 1000), static_cast<DWORD>(WAIT_TIMEOUT)) << "it did not wait";
   ASSERT_TRUE(MoveFileW(utf16_from_utf8(uninstaller).c_str(), utf16_from_utf8(moved_away).c_str()));
@@ -174,8 +173,8 @@ TEST(CleanupMode, WaitsOnTheInheritedHandleOfTheUninstaller) {
                               SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0));
   const HANDLE handles[] = {inherited};
   const auto value = std::to_string(reinterpret_cast<std::uintptr_t>(inherited));
-  const Status started = start_detached(
-      setup_exe(), {"/_cleanup", dir, "/_handle", value, "/_identity", identity_of(uninstaller)}, temp_folder(), handles);
+  const std::vector<std::string> args{"/_cleanup", dir, "/_handle", value, "/_identity", identity_of(uninstaller)};
+  const Status started = start_detached(setup_exe(), args, temp_folder(), handles);
   CloseHandle(inherited);
   ASSERT_TRUE(started.ok()) << started.error();
   Sleep(2000);

@@ -123,7 +123,9 @@ std::optional<std::uint8_t> hex_byte(std::string_view two) {
 
 std::string identity_argument(const FileIdentity& identity) {
   std::string out;
-  for (int shift = 56; shift >= 0; shift -= 8) append_hex(out, static_cast<std::uint8_t>(identity.volume_serial >> shift));
+  for (int shift = 56; shift >= 0; shift -= 8) {
+    append_hex(out, static_cast<std::uint8_t>(identity.volume_serial >> shift));
+  }
   out.push_back('-');
   for (const std::uint8_t byte : identity.file_id) append_hex(out, byte);
   return out;
@@ -156,9 +158,9 @@ void run_cleanup(const CleanupJob& job) {
   const auto identity = identity_from_argument(job.uninstaller_identity.value_or(std::string()));
   if (!identity) return;
   const std::wstring uninstaller = join_wide(job.dir, utf16_from_utf8(UNINSTALLER_EXE));
-  // Under the lock no install writes into the folder while the uninstaller
-  // and the folder go, and none has started there in between unseen: an
-  // install that put its own uninstaller there is told apart by identity.
+  // Under the lock no install writes into the folder while its uninstaller
+  // and the folder go; one that ran in between and put its own uninstaller
+  // there is told apart by the identity.
   (void)run_locked([&] {
     if (delete_uninstaller(uninstaller, *identity)) remove_empty_folder(job.dir);
     return Status::success();

@@ -30,10 +30,10 @@ struct MappedFile {
 };
 // Fails for an empty file, which cannot be mapped.
 Expected<MappedFile> map_whole_file(std::string_view path);
-// The two writers below make `to` as a new file and fail when anything
-// (a file, a folder, a link) is already at that name: a link planted there
-// would otherwise have them write into its target. The caller deletes what
-// was there first.
+// The two writers below make the file they write as a new one and fail when
+// anything (a file, a folder, a link) is already at that name: a link put
+// there would otherwise have them write into another file. The caller
+// deletes what was there first.
 //
 // Copies the whole of `from` into the new file `to` in pieces of a fixed
 // buffer, flushed to disk before it is closed, so a later rename publishes
@@ -84,14 +84,16 @@ void remove_empty_folder(std::wstring_view path);
 // listing showed and on the attributes and reparse tag read from a handle
 // opened on it without following reparse points.
 enum class FolderVerdict {
-  Enter,              // a folder (also one with a reparse point that is no link,
-                      // a cloud placeholder): list it, delete its entries, then it
-  RemoveLink,         // a link (junction, symbolic link): delete it through the
-                      // handle, which is the link itself
-  RemoveByName,       // listed as a reparse point but the handle is none: the
-                      // system followed it, or it changed since the listing;
-                      // never entered, removed by name (which removes a link
-                      // as a link) or left for a later attempt
+  // A folder, also one whose reparse point is no link (a cloud placeholder):
+  // list it, delete its entries, then it.
+  Enter,
+  // A link (junction, symbolic link): delete it through the handle, which is
+  // the link itself.
+  RemoveLink,
+  // Listed as a reparse point, but the handle is on none: the system
+  // followed it, or it changed since the listing. Never entered; removed by
+  // name (which removes a link as a link) or left for a later attempt.
+  RemoveByName,
 };
 FolderVerdict judge_folder(bool listed_as_reparse_point, unsigned long handle_attributes,
                            unsigned long handle_reparse_tag);
