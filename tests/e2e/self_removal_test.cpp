@@ -117,7 +117,8 @@ TEST(CleanupMode, FolderWithoutUninstallerIsLeftAlone) {
   write_bytes(uninstaller, "MZ");
   EXPECT_EQ(run_and_wait(Launch{setup_exe(), {"/_wait", "999999", "/_cleanup", dir}}).exit_code, 0u);
   EXPECT_TRUE(exists(uninstaller)) << "without the uninstaller's identity nothing is deleted";
-  const std::vector<std::string> with_identity{"/_wait", "999999", "/_cleanup", dir, "/_IDENTITY", identity_of(uninstaller)};
+  const std::vector<std::string> with_identity{"/_wait", "999999", "/_cleanup", dir,
+                                               "/_IDENTITY", identity_of(uninstaller)};
   EXPECT_EQ(run_and_wait(Launch{setup_exe(), with_identity}).exit_code, 0u);
   EXPECT_FALSE(exists(dir)) << "no process to wait for: deleted at once";
 }
