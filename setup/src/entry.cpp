@@ -26,12 +26,6 @@ std::vector<std::wstring> process_arguments() {
 
 namespace {
 
-// The first line of a silent run's log: which program, which version, and
-// the command line it was given.
-void log_start(SilentLog& log) {
-  if (log.path) log.write({DISPLAY_NAME, " ", PAYLOAD_VERSION, ": ", utf8_from_utf16(GetCommandLineW())});
-}
-
 std::uint32_t run_silent_install(bool run, SilentLog& log) {
   // The payload inflates while the known folders load shell32 (and with it
   // user32 and gdi32, slow to start) and the registry is read.
@@ -62,9 +56,22 @@ std::uint32_t run_silent_uninstall(SilentLog& log) {
   log.write({message_text(Msg::Uninstalling, log.lang), " ", *target});
   wait_for_app_exit(*target, RunningScope::FolderOnly);
   // A silent uninstall never deletes the user's settings or fight history.
-  if (const Status removed = run_locked([&] { return run_uninstall(*target, false, log); }); !removed.ok()) {
+  // One queued behind another uninstall of the same folder finds nothing
+  // left: that is "nothing installed", as for a second run after the first.
+  bool nothing_left = false;
+  const Status removed = run_locked([&] {
+    return without_exceptions([&] {
+      nothing_left = !anything_to_uninstall(*target);
+      return nothing_left ? Status::success() : run_uninstall(*target, false, log);
+    });
+  });
+  if (!removed.ok()) {
     log.write(Msg::Failed, removed.error());
     return log.exit_with(EXIT_FAILED);
+  }
+  if (nothing_left) {
+    log.write(Msg::NotInstalled);
+    return log.exit_with(EXIT_NOT_INSTALLED);
   }
   log.write(Msg::UninstallFinished);
   return log.exit_with(EXIT_OK);
@@ -85,7 +92,7 @@ std::uint32_t run_mode(std::span<const std::wstring> args) {
   const SetupMode mode = choose_mode(cmd, running_as_uninstaller());
   if (const auto* window = std::get_if<mode::Window>(&mode)) return run_window(window->uninstall);
   SilentLog log(cmd.log_path);
-  log_start(log);
+  log.write_start();
   if (std::holds_alternative<mode::SilentUninstall>(mode)) return run_silent_uninstall(log);
   return run_silent_install(std::get<mode::SilentInstall>(mode).run, log);
 }

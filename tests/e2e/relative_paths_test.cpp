@@ -86,7 +86,8 @@ TEST_F(RelativePathTest, SilentUninstallDeletesNothingThroughARelativeFolder) {
 // working folder nor from anywhere else.
 TEST_F(RelativePathTest, CleanupModeIgnoresARelativeFolder) {
   // The identity is that of the very uninstaller the relative path leads to.
-  const std::string identity = identity_argument(file_identity_at(join_path(work, relative_uninstaller)).value());
+  const std::string identity =
+      identity_argument(file_identity_not_followed(join_path(work, relative_uninstaller)).value());
   EXPECT_EQ(run_setup_in(work, {"/_cleanup", std::string(PRODUCT_NAME), "/_identity", identity}), 0u);
   expect_untouched(work);
   // The same folder named absolutely is cleaned up as always.

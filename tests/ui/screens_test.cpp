@@ -421,7 +421,11 @@ TEST_F(ScreensTest, EditingTheFolderForcesACheck) {
   frame(at);
   EXPECT_NE(app.install_dir_text, default_dir);
   EXPECT_NE(app.install_dir_text.find('x'), std::string::npos) << "typed into the field";
-  EXPECT_TRUE(std::isinf(app.last_running_check));
+  const auto finds = count("find");
+  at.now = 50.2;
+  frame(at);
+  EXPECT_EQ(count("find"), finds + 1) << "looked again at once, well inside the interval";
+  EXPECT_EQ(log.back(), "find " + app.install_dir_text) << "in the edited folder";
 }
 
 TEST_F(ScreensTest, PickFolderStartsInTheNearestExistingFolderAndAppendsTheProductName) {

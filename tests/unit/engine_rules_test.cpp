@@ -81,17 +81,14 @@ TEST(JudgeFolder, OnTheHandlesTagAndNeverIntoWhatTheListingCalledALink) {
 }
 
 TEST(IdentityArgument, RoundTripAndNothingForOtherText) {
-  FileIdentity identity;
-  identity.volume_serial = 0x0123456789ABCDEFull;
-  for (std::size_t i = 0; i < identity.file_id.size(); ++i) identity.file_id[i] = static_cast<std::uint8_t>(0xF0 + i);
+  const FileIdentity identity{0x89ABCDEFu, 0x0123456789ABCDEFull};
   const std::string text = identity_argument(identity);
-  EXPECT_EQ(text, "0123456789abcdef-f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+  EXPECT_EQ(text, "89abcdef-0123456789abcdef");
   EXPECT_EQ(identity_from_argument(text), identity);
-  EXPECT_EQ(identity_from_argument("0123456789ABCDEF-F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF"), identity);
-  for (const char* other : {"", "0123456789abcdef", "0123456789abcdef-f0f1f2f3f4f5f6f7f8f9fafbfcfdfefff",
-                            "0123456789abcdef+f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff",
-                            "0123456789abcdeg-f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff",
-                            "0123456789abcdef-f0f1f2f3f4f5f6f7f8f9fafbfcfdfe f"}) {
+  EXPECT_EQ(identity_from_argument("89ABCDEF-0123456789ABCDEF"), identity);
+  EXPECT_EQ(identity_from_argument(identity_argument(FileIdentity{})), FileIdentity{});
+  for (const char* other : {"", "89abcdef", "89abcdef-0123456789abcdef0", "89abcdef+0123456789abcdef",
+                            "89abcdeg-0123456789abcdef", "89abcdef-0123456789abcde ", "-89abcdef0123456789abcdef"}) {
     EXPECT_EQ(identity_from_argument(other), std::nullopt) << other;
   }
 }

@@ -49,7 +49,7 @@ Status hand_off_self_removal(std::string_view install_dir) {
 
   // The copy will delete the uninstaller only if it is still this file: by
   // the time it runs, another install may have put its own in its place.
-  const auto identity = file_identity_at(running);
+  const auto identity = file_identity_not_followed(running);
   if (!identity) return Status::failure(path_error(running, GetLastError()));
   const std::string source = running_exe_path().value_or(std::string());
   if (!CopyFileW(utf16_from_utf8(source).c_str(), copy_w.c_str(), FALSE)) {
@@ -95,23 +95,25 @@ bool delete_uninstaller(const std::wstring& path, const FileIdentity& identity) 
   return outcome == IdentityDeletion::Deleted;
 }
 
-constexpr char hex_digits[] = "0123456789abcdef";
-
-void append_hex(std::string& out, std::uint8_t byte) {
-  out.push_back(hex_digits[byte >> 4]);
-  out.push_back(hex_digits[byte & 0xF]);
+// All the value's digits, upper ones first (8 for 32 bits, 16 for 64).
+template <class Unsigned>
+void append_hex(std::string& out, Unsigned value) {
+  constexpr char digits[] = "0123456789abcdef";
+  for (int shift = static_cast<int>(sizeof value) * 8 - 4; shift >= 0; shift -= 4) {
+    out.push_back(digits[(value >> shift) & 0xF]);
+  }
 }
 
-std::optional<std::uint8_t> hex_byte(std::string_view two) {
-  std::uint8_t value = 0;
-  for (const char c : two) {
-    value = static_cast<std::uint8_t>(value << 4);
+std::optional<std::uint64_t> hex_number(std::string_view text) {
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    value <<= 4;
     if (c >= '0' && c <= '9') {
-      value |= static_cast<std::uint8_t>(c - '0');
+      value |= static_cast<std::uint64_t>(c - '0');
     } else if (c >= 'a' && c <= 'f') {
-      value |= static_cast<std::uint8_t>(c - 'a' + 10);
+      value |= static_cast<std::uint64_t>(c - 'a' + 10);
     } else if (c >= 'A' && c <= 'F') {
-      value |= static_cast<std::uint8_t>(c - 'A' + 10);
+      value |= static_cast<std::uint64_t>(c - 'A' + 10);
     } else {
       return std::nullopt;
     }
@@ -123,29 +125,19 @@ std::optional<std::uint8_t> hex_byte(std::string_view two) {
 
 std::string identity_argument(const FileIdentity& identity) {
   std::string out;
-  for (int shift = 56; shift >= 0; shift -= 8) {
-    append_hex(out, static_cast<std::uint8_t>(identity.volume_serial >> shift));
-  }
+  append_hex(out, identity.volume_serial);
   out.push_back('-');
-  for (const std::uint8_t byte : identity.file_id) append_hex(out, byte);
+  append_hex(out, identity.file_id);
   return out;
 }
 
 std::optional<FileIdentity> identity_from_argument(std::string_view text) {
-  constexpr std::size_t serial_digits = 16, id_digits = 32;
+  constexpr std::size_t serial_digits = 8, id_digits = 16;
   if (text.size() != serial_digits + 1 + id_digits || text[serial_digits] != '-') return std::nullopt;
-  FileIdentity identity;
-  for (std::size_t i = 0; i < serial_digits; i += 2) {
-    const auto byte = hex_byte(text.substr(i, 2));
-    if (!byte) return std::nullopt;
-    identity.volume_serial = (identity.volume_serial << 8) | *byte;
-  }
-  for (std::size_t i = 0; i < identity.file_id.size(); ++i) {
-    const auto byte = hex_byte(text.substr(serial_digits + 1 + 2 * i, 2));
-    if (!byte) return std::nullopt;
-    identity.file_id[i] = *byte;
-  }
-  return identity;
+  const auto serial = hex_number(text.substr(0, serial_digits));
+  const auto id = hex_number(text.substr(serial_digits + 1));
+  if (!serial || !id) return std::nullopt;
+  return FileIdentity{static_cast<std::uint32_t>(*serial), *id};
 }
 
 void run_cleanup(const CleanupJob& job) {

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "sys/files.h"
+#include "sys/file_identity.h"
 
 namespace setup {
 
@@ -52,8 +52,8 @@ struct CleanupJob {
 // installation's by now. Reports nothing.
 void run_cleanup(const CleanupJob& job);
 
-// The identity as one argument: the volume serial in 16 and the file id in
-// 32 hexadecimal digits, joined by '-'; and back, nothing for other text.
+// The identity as one argument: the volume serial in 8 and the file id in
+// 16 hexadecimal digits, joined by '-'; and back, nothing for other text.
 std::string identity_argument(const FileIdentity& identity);
 std::optional<FileIdentity> identity_from_argument(std::string_view text);
 

@@ -2,7 +2,8 @@
 // the program's path error text ("<path>: <message> (os error <code>)").
 #pragma once
 
-#include <array>
+#include <windows.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "sys/file_identity.h"
 #include "sys/handles.h"
 
 namespace setup {
@@ -98,18 +100,6 @@ enum class FolderVerdict {
 FolderVerdict judge_folder(bool listed_as_reparse_point, unsigned long handle_attributes,
                            unsigned long handle_reparse_tag);
 
-// Which file a handle is open on: the volume's serial number and the file's
-// id on it, as the file system reports them. The same file keeps them
-// through renames; another file at the same name has other ones.
-struct FileIdentity {
-  std::uint64_t volume_serial = 0;
-  std::array<std::uint8_t, 16> file_id{};
-  bool operator==(const FileIdentity&) const = default;
-};
-std::optional<FileIdentity> file_identity(HANDLE file);
-// The identity of the file at the path itself (a link there is not
-// followed); nothing when it cannot be opened or read.
-std::optional<FileIdentity> file_identity_at(std::string_view path);
 enum class IdentityDeletion {
   Deleted,
   Missing,    // nothing at that name
@@ -124,8 +114,13 @@ IdentityDeletion delete_file_with_identity(std::wstring_view path, const FileIde
 // Appends the bytes at the end of the file with one write, creating the file
 // when it does not exist. The file is open only during the call, and shared
 // for reading, writing and deletion, so a reader or another appender never
-// blocks it and it never blocks a folder's removal.
+// blocks it and it never blocks a folder's removal. Refuses (writes nothing
+// to) a path that is a link or junction, or a file with more than one name:
+// the bytes go only into a file of this path's own.
 Status append_to_file(std::string_view path, std::string_view bytes);
+// What append_to_file asks of the file it opened: no reparse point (a link,
+// a junction) and no second name.
+bool is_unshared_plain_file(const BY_HANDLE_FILE_INFORMATION& info);
 // The absolute form of a path, relative ones taken from the current folder
 // (GetFullPathNameW); nothing when it cannot be formed.
 std::optional<std::string> full_path(std::string_view path);
