@@ -82,6 +82,20 @@ TEST_F(UninstallTest, SiblingsLeftByAnInstallBrokenOffGoAndSoDoesTheFolder) {
   EXPECT_FALSE(exists(dir));
 }
 
+// The fight history is deleted through handles on its folders: read-only
+// files and folders inside it (a backup tool's doing) go too.
+TEST_F(UninstallTest, ReadOnlyFilesAndFoldersInTheFightHistoryGo) {
+  const std::string month = join_path(history, "2026-11");
+  make_folder(month);
+  write_bytes(join_path(month, "raid.json"), "{}");
+  write_bytes(join_path(history, "index.json"), "[]");
+  for (const std::string& path : {join_path(month, "raid.json"), join_path(history, "index.json"), month}) {
+    ASSERT_TRUE(SetFileAttributesW(utf16_from_utf8(path).c_str(), FILE_ATTRIBUTE_READONLY)) << path;
+  }
+  ASSERT_TRUE(run_uninstall(dir, true, sink).ok());
+  EXPECT_FALSE(exists(history));
+}
+
 TEST_F(UninstallTest, SecondRunAfterAPartialOneSucceeds) {
   DeleteFileW(utf16_from_utf8(app).c_str());
   DeleteFileW(utf16_from_utf8(start_menu_shortcut_path(folders)).c_str());
