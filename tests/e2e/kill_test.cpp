@@ -212,7 +212,7 @@ TEST_P(KillInstall, LeavesTheApplicationWholeAndTheNextRunCompletes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, KillInstall, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Update" : "Fresh"; });
+                         [](const testing::TestParamInfo<bool>& param_info) { return param_info.param ? "Update" : "Fresh"; });
 
 // The installed uninstaller killed, with the user's settings in the folder.
 class KillUninstall : public KillBase {

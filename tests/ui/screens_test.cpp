@@ -73,7 +73,8 @@ class ScreensTest : public testing::Test {
     s.path_exists = [this](std::string_view path) { return std::string(path) == existing_path; };
     s.redraw = [] {};
     s.observe_item = [this](std::string_view label, ImVec2 min, ImVec2 max) { items[std::string(label)] = {min, max}; };
-    app = create_setup_app(uninstall_mode, lang, std::move(s));
+    window_start.uninstall_mode = uninstall_mode;
+    app = create_setup_app(window_start, lang, std::move(s));
   }
 
   // One frame at the given time, with the mouse where it is.
@@ -147,6 +148,7 @@ class ScreensTest : public testing::Test {
   }
 
   FontSet fonts;
+  WindowStart window_start;  // how the window is started: /dir= and /passive
   SetupApp app;
   std::map<std::string, Rect> items;
   std::vector<std::string> log;
@@ -606,6 +608,144 @@ TEST(PickerStart, NearestExistingFolder) {
   EXPECT_EQ(picker_start_folder("C:\\"), "C:\\");
   EXPECT_EQ(picker_start_folder(""), std::nullopt);
   EXPECT_EQ(picker_start_folder("Q:\\nothing\\here"), std::nullopt);
+}
+
+
+// /dir= names the folder of a first install in the folder field; an update
+// shows the installed folder instead.
+TEST_F(ScreensTest, ChosenFolderFillsTheFieldOfAFirstInstallOnly) {
+  window_start.install_dir = "  E:\\Games\\Velmora DPS Meter";
+  open(false);
+  EXPECT_EQ(app.install_dir_text, "E:\\Games\\Velmora DPS Meter");
+  EXPECT_TRUE(std::holds_alternative<phase::Form>(app.phase)) << "the window still asks";
+
+  const std::string dir = join_path(user_folders().local_app_data, "Meter Here");
+  make_folder(dir);
+  write_bytes(join_path(dir, APP_EXE), "MZ");
+  set_uninstall_string("InstallLocation", utf16_from_utf8(dir));
+  open(false);
+  EXPECT_EQ(app.install_dir_text, dir);
+}
+
+class PassiveTest : public ScreensTest {
+ protected:
+  void open_passive(bool uninstall_mode = false) {
+    window_start.passive = true;
+    open(uninstall_mode);
+  }
+  // The job of the first frame ends with the outcome; returns the requests
+  // of the frame that takes it.
+  WindowRequests job_ends(Status outcome) {
+    EXPECT_EQ(background.size(), 1u);
+    if (background.empty()) return {};
+    {
+      const std::lock_guard<std::mutex> guard(background.back().state->lock);
+      background.back().state->outcome = std::move(outcome);
+    }
+    FrameInput input;
+    input.now = 100.0;
+    return frame(input);
+  }
+  WindowRequests frame_at(double at) {
+    FrameInput input;
+    input.now = at;
+    return frame(input);
+  }
+};
+
+TEST_F(PassiveTest, StartsTheJobAtOnceWithoutQuestionsAndFinishedClosesAfterTwoSeconds) {
+  window_start.install_dir = "E:\\Games\\Velmora DPS Meter";
+  open_passive();
+  EXPECT_EQ(window_exit_code(app), 1u) << "nothing done yet";
+  frame();
+  EXPECT_EQ(count("job"), 1) << "the job starts with the first frame";
+  EXPECT_EQ(count("find"), 0) << "the job deals with a running application, not the window";
+  ASSERT_TRUE(std::holds_alternative<phase::Running>(app.phase));
+  EXPECT_EQ(app.plan.request.install_dir, "E:\\Games\\Velmora DPS Meter");
+  EXPECT_TRUE(app.plan.folder_chosen);
+  EXPECT_TRUE(app.plan.request.desktop_shortcut);
+  EXPECT_FALSE(shown("close")) << "no close button while it runs";
+  EXPECT_TRUE(frame(FrameInput{.close_requested = true}).refuse_close);
+
+  const WindowRequests taken = job_ends(Status::success());
+  ASSERT_TRUE(std::holds_alternative<phase::Finished>(app.phase));
+  EXPECT_FALSE(taken.close);
+  EXPECT_DOUBLE_EQ(taken.redraw_after, PASSIVE_FINISHED_SECONDS) << "a frame comes when the time is up";
+  EXPECT_EQ(window_exit_code(app), 0u);
+  EXPECT_EQ(count("launch"), 0) << "no /run, no launch";
+  EXPECT_FALSE(frame_at(101.0).close);
+  EXPECT_FALSE(frame_at(101.9).close);
+  EXPECT_TRUE(items.count("Done"));
+  EXPECT_FALSE(items.count("Launch")) << "no questions on the Finished screen either";
+  EXPECT_TRUE(frame_at(102.0).close);
+  EXPECT_EQ(count("job"), 1) << "one job only";
+}
+
+TEST_F(PassiveTest, EnterEscapeOrAClickCloseTheFinishedScreenEarly) {
+  for (const char* way : {"enter", "escape", "click"}) {
+    background.clear();
+    log.clear();
+    window_start.run = true;
+    open_passive();
+    frame();
+    job_ends(Status::success());
+    EXPECT_EQ(count("launch"), 1) << "/run starts the application";
+    WindowRequests r;
+    if (way == std::string("enter")) r = key(true);
+    if (way == std::string("escape")) r = key(false, true);
+    if (way == std::string("click")) {
+      ImGui::GetIO().MousePos = ImVec2(330, 300);
+      frame();
+      ImGui::GetIO().MouseDown[0] = true;
+      r = frame();
+      ImGui::GetIO().MouseDown[0] = false;
+    }
+    EXPECT_TRUE(r.close) << way;
+  }
+}
+
+TEST_F(PassiveTest, FailureStaysWithItsCloseButtonAndExitsOne) {
+  open_passive();
+  frame();
+  job_ends(Status::failure("C:\\x\\velmora-dps-meter.exe: Access is denied. (os error 5)"));
+  const auto* failure = std::get_if<phase::Failure>(&app.phase);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text, "Something went wrong: C:\\x\\velmora-dps-meter.exe: Access is denied. (os error 5)");
+  EXPECT_FALSE(frame_at(200.0).close) << "a failure waits for the player";
+  EXPECT_TRUE(items.count("Close"));
+  EXPECT_EQ(window_exit_code(app), 1u);
+  EXPECT_TRUE(click("Close").close);
+}
+
+TEST_F(PassiveTest, UninstallWithNothingInstalledShowsItAndExitsTwo) {
+  open_passive(true);
+  frame();
+  EXPECT_EQ(count("job"), 0);
+  const auto* failure = std::get_if<phase::Failure>(&app.phase);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text, "Velmora DPS Meter is not installed on this computer.");
+  EXPECT_EQ(window_exit_code(app), 2u);
+  EXPECT_TRUE(key(true).close);
+}
+
+TEST_F(PassiveTest, UninstallRunsAtOnceAndEndsWithItsOutcome) {
+  const std::string dir = join_path(user_folders().local_app_data, "Meter Here");
+  set_uninstall_string("InstallLocation", utf16_from_utf8(dir));
+  open_passive(true);
+  frame();
+  EXPECT_EQ(count("job"), 1);
+  job_ends(Status::success());
+  EXPECT_TRUE(std::holds_alternative<phase::Finished>(app.phase));
+  EXPECT_EQ(window_exit_code(app), 0u);
+  EXPECT_EQ(count("launch"), 0);
+}
+
+TEST_F(PassiveTest, NoThreadForTheJobIsAFailure) {
+  worker_starts = false;
+  open_passive();
+  frame();
+  EXPECT_TRUE(std::holds_alternative<phase::Failure>(app.phase));
+  EXPECT_EQ(window_exit_code(app), 1u);
 }
 
 }  // namespace
