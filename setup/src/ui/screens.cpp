@@ -390,6 +390,9 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   const bool closing = app.closing_app != nullptr;
   Ui ui{fonts, requests, content_column(input.window_size), &app.services.observe_item};
   ui.enter = !closing && input.enter_presses > 0;
+  ui.focus = &app.focus;
+  ui.caret_blink_ms = input.caret_blink_ms;
+  ui.window_focused = input.window_focused;
   std::vector<UiAction> actions;
 
   paint_background_and_banner(ui, app.hero_texture, input.window_size);
@@ -416,6 +419,7 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   ImGui::BeginDisabled(closing);
   button_row(app, ui, !closing && input.escape_presses > 0, actions);
   ImGui::EndDisabled();
+  end_focus_frame(app.focus, app.phase.index(), input.tab_steps);
   ImGui::End();
 
   for (const UiAction action : actions) carry_out(app, action, requests);

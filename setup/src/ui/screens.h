@@ -101,6 +101,7 @@ struct SetupApp {
   InstallPlan plan;
   std::shared_ptr<SilentLog> log;
   double finished_at = -std::numeric_limits<double>::infinity();
+  KeyboardFocus focus;
 };
 
 // The window state for the mode, from the installation probes.
@@ -118,6 +119,9 @@ struct FrameInput {
   double now = 0;              // the input clock, seconds
   int enter_presses = 0;       // key presses since the last frame (a held key's repeats are none)
   int escape_presses = 0;
+  int tab_steps = 0;           // Tab presses less Shift+Tab presses
+  unsigned caret_blink_ms = 530;  // GetCaretBlinkTime
+  bool window_focused = true;     // the window has the keyboard focus
   bool close_requested = false;  // the system asked the window to close
   ImVec2 window_size{860, 520};  // logical points
 };
