@@ -46,9 +46,7 @@ int main(int argc, char** argv) {
     glyphs = 0;
     for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) glyphs += font->Glyphs.Size;
     if (i == 0) {
-      std::printf("CJK face %s; ImGui size per em: noto-sans %.3f, default %.3f, cjk %.3f\n",
-                  fonts.cjk_path.empty() ? "(none)" : fonts.cjk_path.c_str(), fonts.noto_sans.size_per_em,
-                  fonts.default_face.size_per_em, fonts.cjk ? fonts.cjk->size_per_em : 0.0f);
+      std::printf("CJK face %s\n", fonts.cjk_path.empty() ? "(none)" : fonts.cjk_path.c_str());
     }
     ImGui::DestroyContext();
   }

@@ -50,6 +50,11 @@ CommandLine parse_command_line(std::span<const std::wstring> args) {
       cmd.wait_pid = has_value ? parse_process_id(utf8_from_utf16(args[++i])) : std::nullopt;
     } else if (word == "_cleanup") {
       cmd.cleanup_dir = has_value ? std::optional<std::wstring>(args[++i]) : std::nullopt;
+    } else if (word == "_handle") {
+      // Handle values are decimal numbers below 2^32 like process ids.
+      cmd.wait_handle = has_value ? parse_process_id(utf8_from_utf16(args[++i])) : std::nullopt;
+    } else if (word == "_identity") {
+      cmd.uninstaller_identity = has_value ? std::optional<std::string>(utf8_from_utf16(args[++i])) : std::nullopt;
     } else if (word.starts_with(log_word)) {
       cmd.log_path = value_after(args[i], log_word);
     } else if (word.starts_with(dir_word)) {

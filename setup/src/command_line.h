@@ -2,12 +2,13 @@
 //
 // Options start with '-' or '/' and are matched whole after ASCII letters are
 // folded to lower case, so /S, -Silent and /UNINSTALL work. Anything else is
-// ignored without a message. "_wait" and "_cleanup" take the next argument as
-// their value whatever it looks like; they are used by the uninstaller's
-// temporary copy. "log=" and "dir=" carry their value in the same argument,
-// after the equals sign, exactly as given (not folded); for either the last
-// occurrence decides, and an empty value is none. Quoting is the splitter's:
-// "/dir=C:\A B" and /dir="C:\A B" both arrive as /dir=C:\A B.
+// ignored without a message. "_wait", "_cleanup", "_handle" and "_identity"
+// take the next argument as their value whatever it looks like; they are
+// used by the uninstaller's temporary copy. "log=" and "dir=" carry their
+// value in the same argument, after the equals sign, exactly as given (not
+// folded); for either the last occurrence decides, and an empty value is
+// none. Quoting is the splitter's: "/dir=C:\A B" and /dir="C:\A B" both
+// arrive as /dir=C:\A B.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,11 @@ struct CommandLine {
   // /_cleanup <folder>, kept in the exact UTF-16 form Windows delivered, so a
   // folder whose name is not valid Unicode still names the same folder.
   std::optional<std::wstring> cleanup_dir;
+  // /_handle <decimal>: the value of a handle of the uninstaller's process
+  // that the clean-up copy inherited.
+  std::optional<std::uint32_t> wait_handle;
+  // /_identity <text>: which file the uninstaller is, as its sender wrote it.
+  std::optional<std::string> uninstaller_identity;
   // /log=<file>: the log of a silent run; an empty value is no log.
   std::optional<std::string> log_path;
   // /dir=<folder>: the install folder of a first install; an update stays

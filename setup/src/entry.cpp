@@ -68,7 +68,7 @@ std::uint32_t run_mode(std::span<const std::wstring> args) {
   const CommandLine cmd = parse_command_line(args.empty() ? args : args.subspan(1));
   if (cmd.cleanup_dir) {
     // The uninstaller's temporary copy: nothing else of the program runs.
-    run_cleanup(*cmd.cleanup_dir, cmd.wait_pid);
+    run_cleanup({*cmd.cleanup_dir, cmd.wait_pid, cmd.wait_handle, cmd.uninstaller_identity});
     return EXIT_OK;
   }
   sweep_stale_copies();

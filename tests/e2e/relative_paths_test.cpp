@@ -6,6 +6,7 @@
 
 #include "base/path.h"
 #include "base/utf.h"
+#include "install/self_removal.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 #include "sys/product.h"
@@ -84,10 +85,13 @@ TEST_F(RelativePathTest, SilentUninstallDeletesNothingThroughARelativeFolder) {
 // A clean-up copy given a relative folder deletes nothing, neither from its
 // working folder nor from anywhere else.
 TEST_F(RelativePathTest, CleanupModeIgnoresARelativeFolder) {
-  EXPECT_EQ(run_setup_in(work, {"/_cleanup", std::string(PRODUCT_NAME)}), 0u);
+  // The identity is that of the very uninstaller the relative path leads to.
+  const std::string identity =
+      identity_argument(file_identity_not_followed(join_path(work, relative_uninstaller)).value());
+  EXPECT_EQ(run_setup_in(work, {"/_cleanup", std::string(PRODUCT_NAME), "/_identity", identity}), 0u);
   expect_untouched(work);
   // The same folder named absolutely is cleaned up as always.
-  EXPECT_EQ(run_setup_in(work, {"/_cleanup", join_path(work, PRODUCT_NAME)}), 0u);
+  EXPECT_EQ(run_setup_in(work, {"/_cleanup", join_path(work, PRODUCT_NAME), "/_identity", identity}), 0u);
   EXPECT_EQ(list_tree(join_path(work, PRODUCT_NAME)), std::vector<std::string>{std::string(APP_EXE)});
 }
 

@@ -8,6 +8,8 @@
 #include "install/self_removal.h"
 #include "support/fixtures.h"
 #include "support/process.h"
+#include "sys/named_mutex.h"
+#include "sys/process.h"
 #include "sys/product.h"
 
 namespace setup {
@@ -103,6 +105,11 @@ TEST_F(SelfRemovalTest, OtherVolumeHandsTheJobToACleanUpCopy) {
   EXPECT_FALSE(uninstall_key_exists());
 }
 
+// What the uninstaller hands its clean-up copy to name its own file.
+std::string identity_of(const std::string& path) {
+  return identity_argument(file_identity_not_followed(path).value());
+}
+
 TEST(CleanupMode, FolderWithoutUninstallerIsLeftAlone) {
   const std::string dir = join_path(temp_folder(), "cleanup-target");
   make_folder(dir);
@@ -110,9 +117,83 @@ TEST(CleanupMode, FolderWithoutUninstallerIsLeftAlone) {
   EXPECT_EQ(r.exit_code, 0u);
   EXPECT_TRUE(exists(dir));
 
-  write_bytes(join_path(dir, "uninstall.exe"), "MZ");
+  const std::string uninstaller = join_path(dir, "uninstall.exe");
+  write_bytes(uninstaller, "MZ");
   EXPECT_EQ(run_and_wait(Launch{setup_exe(), {"/_wait", "999999", "/_cleanup", dir}}).exit_code, 0u);
+  EXPECT_TRUE(exists(uninstaller)) << "without the uninstaller's identity nothing is deleted";
+  const std::vector<std::string> with_identity{"/_wait", "999999", "/_cleanup", dir,
+                                               "/_IDENTITY", identity_of(uninstaller)};
+  EXPECT_EQ(run_and_wait(Launch{setup_exe(), with_identity}).exit_code, 0u);
   EXPECT_FALSE(exists(dir)) << "no process to wait for: deleted at once";
+}
+
+// Another install put its own uninstaller into the folder after the
+// uninstall had handed off (a script's uninstall followed at once by an
+// install): the clean-up copy, waking later, leaves that file and the
+// folder alone. The first file stays alive elsewhere, so the file system
+// cannot give its id to the new one.
+TEST(CleanupMode, UninstallerReplacedMeanwhileSurvives) {
+  const std::string dir = join_path(temp_folder(), "cleanup-replaced");
+  const std::string uninstaller = join_path(dir, UNINSTALLER_EXE);
+  const std::string moved_away = join_path(temp_folder(), "cleanup-replaced-first.exe");
+  make_folder(dir);
+  write_bytes(uninstaller, "first");
+  DWORD waited_pid = 0;
+  HANDLE waited_for = start_process(Launch{fake_app_exe(), {}}, &waited_pid);
+  ASSERT_TRUE(waited_for);
+  HANDLE cleanup = start_process(Launch{
+      setup_exe(), {"/_cleanup", dir, "/_wait", std::to_string(waited_pid), "/_identity", identity_of(uninstaller)}});
+  ASSERT_TRUE(cleanup);
+  EXPECT_EQ(WaitForSingleObject(cleanup, 1000), static_cast<DWORD>(WAIT_TIMEOUT)) << "it did not wait";
+  ASSERT_TRUE(MoveFileW(utf16_from_utf8(uninstaller).c_str(), utf16_from_utf8(moved_away).c_str()));
+  write_bytes(uninstaller, "second install's");
+
+  TerminateProcess(waited_for, 0);
+  EXPECT_EQ(WaitForSingleObject(cleanup, 15000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(read_text(uninstaller), "second install's");
+  EXPECT_TRUE(exists(moved_away));
+  for (HANDLE process : {cleanup, waited_for}) {
+    TerminateProcess(process, 0);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+  }
+  DeleteFileW(utf16_from_utf8(uninstaller).c_str());
+  DeleteFileW(utf16_from_utf8(moved_away).c_str());
+  RemoveDirectoryW(utf16_from_utf8(dir).c_str());
+}
+
+// The uninstaller hands its copy a handle of its own process, which names
+// it even after it has ended and its id has gone to another process. Given
+// only that handle (no id, with which nothing would be waited for), the copy
+// still waits.
+TEST(CleanupMode, WaitsOnTheInheritedHandleOfTheUninstaller) {
+  const std::string dir = join_path(temp_folder(), "cleanup-handle");
+  const std::string uninstaller = join_path(dir, UNINSTALLER_EXE);
+  make_folder(dir);
+  write_bytes(uninstaller, "MZ");
+  HANDLE waited_for = start_process(Launch{fake_app_exe(), {}});
+  ASSERT_TRUE(waited_for);
+  HANDLE inherited = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), waited_for, GetCurrentProcess(), &inherited,
+                              SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0));
+  const HANDLE handles[] = {inherited};
+  const auto value = std::to_string(reinterpret_cast<std::uintptr_t>(inherited));
+  const std::vector<std::string> args{"/_cleanup", dir, "/_handle", value, "/_identity", identity_of(uninstaller)};
+  const Status started = start_detached(setup_exe(), args, temp_folder(), handles);
+  CloseHandle(inherited);
+  ASSERT_TRUE(started.ok()) << started.error();
+  Sleep(2000);
+  EXPECT_TRUE(exists(uninstaller)) << "it did not wait";
+  TerminateProcess(waited_for, 0);
+  WaitForSingleObject(waited_for, 5000);
+  CloseHandle(waited_for);
+  for (int waited = 0; waited < 15000 && exists(dir); waited += 100) Sleep(100);
+  EXPECT_FALSE(exists(dir));
+  // The folder goes while the copy holds the transaction lock; once it has
+  // let go of it, the copy is done, and the sweeps of later starts may run.
+  EXPECT_TRUE(own_named_mutex(SETUP_TRANSACTION_MUTEX, 15000).owned);
+  DeleteFileW(utf16_from_utf8(uninstaller).c_str());
+  RemoveDirectoryW(utf16_from_utf8(dir).c_str());
 }
 
 // The clean-up copy and the uninstaller it waits for: a process that stays
@@ -126,7 +207,8 @@ class CleanupWait : public testing::Test {
     waited_for = start_process(Launch{fake_app_exe(), {}}, &waited_pid);
     ASSERT_TRUE(waited_for);
     cleanup_started = std::chrono::steady_clock::now();
-    cleanup = start_process(Launch{setup_exe(), {"/_cleanup", dir, "/_wait", std::to_string(waited_pid)}});
+    cleanup = start_process(Launch{setup_exe(), {"/_cleanup", dir, "/_wait", std::to_string(waited_pid),
+                                                 "/_identity", identity_of(uninstaller)}});
     ASSERT_TRUE(cleanup);
   }
   void TearDown() override {
@@ -177,6 +259,22 @@ TEST(Sweep, LeavesOtherCaseAndDeletesExactNames) {
   EXPECT_FALSE(exists(join_path(temp, "VelmoraDpsMeter-uninstall-.exe")));
   EXPECT_TRUE(exists(join_path(temp, "VelmoraDpsMeter-uninstall-78.EXE")));
   EXPECT_TRUE(exists(join_path(temp, "velmoradpsmeter-uninstall-79.exe")));
+}
+
+// A setup that holds the transaction lock may be an uninstall that has just
+// made its clean-up copy and not yet started it: the sweep leaves the
+// temporary folder alone then, and does its work at a later start.
+TEST(Sweep, OnlyWhileNoSetupHoldsTheLock) {
+  const std::string copy = join_path(temp_folder(), "VelmoraDpsMeter-uninstall-80.exe");
+  write_bytes(copy, "MZ");
+  {
+    const MutexWait held = own_named_mutex(SETUP_TRANSACTION_MUTEX, 0);
+    ASSERT_TRUE(held.owned);
+    EXPECT_EQ(run_and_wait(Launch{setup_exe(), {"/uninstall", "/S"}}).exit_code, 2u);
+    EXPECT_TRUE(exists(copy));
+  }
+  EXPECT_EQ(run_and_wait(Launch{setup_exe(), {"/uninstall", "/S"}}).exit_code, 2u);
+  EXPECT_FALSE(exists(copy));
 }
 
 TEST(Sweep, CopyStartedDirectlyDoesNotDeleteItself) {

@@ -103,6 +103,27 @@ TEST_F(InstallTest, NonAsciiFolderIsStoredUnchanged) {
   RemoveDirectoryW(utf16_from_utf8(odd).c_str());
 }
 
+// Another name of a file put at the sibling's name must not lead the write
+// into that file: the name goes, and the sibling is made anew. A hard link
+// stands for every such name here; a symbolic link takes the same path on
+// Windows, but Wine deletes what a Linux symbolic link leads to when asked
+// to delete the link.
+TEST_F(InstallTest, OtherFilesNameAtTheSiblingsIsReplacedNotWrittenThrough) {
+  const std::string outside = join_path(folders.local_app_data, "precious.dat");
+  write_bytes(outside, "do not touch");
+  make_folder(dir);
+  const std::string sibling = with_extension(app, NEW_FILE_EXTENSION);
+  ASSERT_TRUE(CreateHardLinkW(utf16_from_utf8(sibling).c_str(), utf16_from_utf8(outside).c_str(), nullptr))
+      << "error " << GetLastError();
+
+  const Status installed = run_install({dir, true}, sink);
+  ASSERT_TRUE(installed.ok()) << installed.error();
+  EXPECT_EQ(read_text(outside), "do not touch");
+  EXPECT_EQ(read_bytes(app), read_bytes(stand_in_app_exe()));
+  EXPECT_FALSE(exists(sibling));
+  DeleteFileW(utf16_from_utf8(outside).c_str());
+}
+
 TEST_F(InstallTest, UpdateKeepsSettingsAndForeignFilesAndFollowsTheDesktopChoice) {
   ASSERT_TRUE(run_install({dir, true}, sink).ok());
   write_bytes(join_path(dir, SETTINGS_FILE), "[overlay]\nopacity=70\n");

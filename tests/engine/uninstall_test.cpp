@@ -11,6 +11,7 @@
 #include "install/install.h"
 #include "support/fixtures.h"
 #include "support/process.h"
+#include "sys/files.h"
 #include "sys/product.h"
 #include "sys/registry.h"
 
@@ -71,6 +72,28 @@ TEST_F(UninstallTest, ForeignFileKeepsTheFolder) {
   write_bytes(join_path(dir, "notes.txt"), "mine");
   ASSERT_TRUE(run_uninstall(dir, true, sink).ok());
   EXPECT_EQ(list_tree(dir), std::vector<std::string>{"notes.txt"});
+}
+
+TEST_F(UninstallTest, SiblingsLeftByAnInstallBrokenOffGoAndSoDoesTheFolder) {
+  for (const std::string_view exe : {APP_EXE, UNINSTALLER_EXE}) {
+    write_bytes(with_extension(join_path(dir, exe), NEW_FILE_EXTENSION), "half written");
+  }
+  ASSERT_TRUE(run_uninstall(dir, false, sink).ok());
+  EXPECT_FALSE(exists(dir));
+}
+
+// The fight history is deleted through handles on its folders: read-only
+// files and folders inside it (a backup tool's doing) go too.
+TEST_F(UninstallTest, ReadOnlyFilesAndFoldersInTheFightHistoryGo) {
+  const std::string month = join_path(history, "2026-11");
+  make_folder(month);
+  write_bytes(join_path(month, "raid.json"), "{}");
+  write_bytes(join_path(history, "index.json"), "[]");
+  for (const std::string& path : {join_path(month, "raid.json"), join_path(history, "index.json"), month}) {
+    ASSERT_TRUE(SetFileAttributesW(utf16_from_utf8(path).c_str(), FILE_ATTRIBUTE_READONLY)) << path;
+  }
+  ASSERT_TRUE(run_uninstall(dir, true, sink).ok());
+  EXPECT_FALSE(exists(history));
 }
 
 TEST_F(UninstallTest, SecondRunAfterAPartialOneSucceeds) {

@@ -39,18 +39,18 @@ def refuses_to_close(w):
 
 
 def check_progress_bar(img, fraction):
-    """The bar: 10 points high at y 166 (body 85, the heading's line of 35.4
-    (26 x 1.362), gap 6, rounded down, space 40), the column's width; Accent
+    """The bar: 10 points high at y 157 (body 85, heading 26, gap 6, space 40),
+    the column's width; Accent
     over the given fraction of it, DeepBg after."""
-    for y in (166, 171, 175):
+    for y in (157, 162, 166):
         expect(img.pixel(600, y) == g.DEEP_BG, "no progress track at y %d" % y)
-    expect(img.pixel(600, 165) == g.WINDOW_BG and img.pixel(600, 176) == g.WINDOW_BG, "the progress bar is not 10 high")
-    expect(img.pixel(836, 171) == g.DEEP_BG and img.pixel(838, 171) == g.WINDOW_BG,
+    expect(img.pixel(600, 156) == g.WINDOW_BG and img.pixel(600, 167) == g.WINDOW_BG, "the progress bar is not 10 high")
+    expect(img.pixel(836, 162) == g.DEEP_BG and img.pixel(838, 162) == g.WINDOW_BG,
            "the progress track does not end at the column's right edge")
     end = 323 + fraction * 515
-    expect(img.pixel(325, 171) == g.ACCENT and img.pixel(int(end) - 2, 171) == g.ACCENT,
+    expect(img.pixel(325, 162) == g.ACCENT and img.pixel(int(end) - 2, 162) == g.ACCENT,
            "the progress fill does not reach %.1f" % end)
-    expect(img.pixel(int(end) + 2, 171) == g.DEEP_BG, "the progress fill reaches past %.1f" % end)
+    expect(img.pixel(int(end) + 2, 162) == g.DEEP_BG, "the progress fill reaches past %.1f" % end)
 
 
 def closes_after_job(w, end_screen, launched=False):
@@ -80,7 +80,7 @@ def install_released(s):
     w = s.open()
     holder = start_held_job(s, w)
     # Copying files, waiting for the application's file.
-    img = w.wait_until(lambda i: i.pixel(int(323 + 0.05 * 515) - 2, 171) == g.ACCENT, "the progress of 0.05")
+    img = w.wait_until(lambda i: i.pixel(int(323 + 0.05 * 515) - 2, 162) == g.ACCENT, "the progress of 0.05")
     check_progress_bar(img, 0.05)
     w.save_at_rest("running")
     holder.release()

@@ -21,7 +21,7 @@ import time
 import guilib as g
 from guilib import expect
 
-CLOSE_PROGRAM_BUTTON = (766, 416)
+CLOSE_PROGRAM_BUTTON = (766, 386)
 
 
 def setup_windows(s):
@@ -60,7 +60,7 @@ def second_start_brings_the_window_forward(s):
 def waiting_at_the_start(img):
     """The progress screen before the job's first step: the bar's fill is its
     rounded minimum (10 points), not the 0.05 of the first step (26 points)."""
-    return g.is_running(img) and img.pixel(325, 171) == g.ACCENT and img.pixel(340, 171) == g.DEEP_BG
+    return g.is_running(img) and img.pixel(325, 162) == g.ACCENT and img.pixel(340, 162) == g.DEEP_BG
 
 
 def window_job_waits_for_the_lock(s):

@@ -13,8 +13,8 @@ from guilib import expect
 UNINSTALL_KEY_VALUES = {"DisplayName": "Velmora DPS Meter by Orvik", "Publisher": "Orvik"}
 
 DESKTOP_BOX, LAUNCH_BOX = g.DESKTOP_BOX, g.LAUNCH_BOX
-NOTE_SHIFT = 29  # the update form's installed-version note pushes the elements below it down
-CLOSE_PROGRAM_BUTTON = (766, 416)
+NOTE_SHIFT = 24  # the update form's installed-version note pushes the elements below it down
+CLOSE_PROGRAM_BUTTON = (766, 386)
 
 
 def same_bytes(path_a, path_b):
@@ -80,7 +80,7 @@ def update(s):
     img = w.shot()
     w.save("form-update", img)
     # The installed-version note in Accent under the intro.
-    expect(g.text_pixels(img.pixels(323, 183, 620, 203), g.ACCENT, g.WINDOW_BG) >= 100, "no installed-version note")
+    expect(g.text_pixels(img.pixels(323, 160, 620, 180), g.ACCENT, g.WINDOW_BG) >= 100, "no installed-version note")
     w.click(LAUNCH_BOX[0], LAUNCH_BOX[1] + NOTE_SHIFT)
     w.click(*g.PRIMARY_PROBE)
     w.wait_until(g.is_finished, "the Finished screen")
@@ -97,13 +97,13 @@ def running_app(s):
     g.wait_for(lambda: s.app_window_shown(), "the application's window")
     w = s.open()
     box_fill = g.blend((240, 170, 80), g.WINDOW_BG, 22 / 255)
-    img = w.wait_until(lambda i: g.close_to(i.pixel(330, 416), box_fill, 2), "the running-application box")
+    img = w.wait_until(lambda i: g.close_to(i.pixel(330, 385), box_fill, 2), "the running-application box")
     w.save("form-running-app", img)
     expect(g.close_to(img.pixel(*g.PRIMARY_PROBE), g.blend(g.ACCENT, g.WINDOW_BG, 0.5), 3),
            "the primary button is not dimmed while the application runs: %s" % (img.pixel(*g.PRIMARY_PROBE),))
     w.click(*CLOSE_PROGRAM_BUTTON)
     g.wait_for(lambda: not s.app_window_shown(), "the application to close")
-    img = w.wait_until(lambda i: i.pixel(330, 416) == g.WINDOW_BG and i.pixel(*g.PRIMARY_PROBE) == g.ACCENT,
+    img = w.wait_until(lambda i: i.pixel(330, 385) == g.WINDOW_BG and i.pixel(*g.PRIMARY_PROBE) == g.ACCENT,
                        "the box to go and the primary button to be enabled")
     w.click(*g.SECONDARY_PROBE)  # Cancel
     expect(w.wait_exit() == 0, "Cancel: exit code %s" % w.proc.returncode)

@@ -141,6 +141,21 @@ class Image:
         subprocess.run(["convert", "ppm:-", path], input=header + self.data, check=True)
 
 
+def banner_difference(img):
+    """Mean difference per channel between the banner and the picture scaled
+    to cover it (400 x 749 to 298 x 558, anchored at the top), over the part
+    that neither the right-edge fade nor the bottom shade covers."""
+    ref = Image.from_ppm(subprocess.run(
+        ["convert", os.environ["VELMORA_BANNER"], "-filter", "Box", "-resize", "298x558!", "-depth", "8", "ppm:-"],
+        capture_output=True, check=True).stdout)
+    total = count = 0
+    for y in range(10, 370, 2):
+        for x in range(10, 220, 2):
+            total += sum(abs(a - b) for a, b in zip(img.pixel(1 + x, 1 + y), ref.pixel(x, y)))
+            count += 3
+    return total / count
+
+
 def copy_prefix(source, target):
     """A Wine prefix of its own for one case. Wine's system32 (nine tenths of
     a prefix, and never written by a case) is hard-linked, the rest copied:
@@ -516,12 +531,12 @@ SECONDARY_PROBE = (695, 483)  # inside an English secondary button (right of its
 CLOSE_BUTTON = (816, 15, 838, 37)
 CLOSE_CENTRE = (827, 26)
 # The two checkboxes of the install form (their boxes, 18 points square).
-DESKTOP_BOX = (331, 294)
-LAUNCH_BOX = (331, 327)
-RUNNING_BOX = (328, 416)      # inside the update form's running-application box, clear of its text
+DESKTOP_BOX = (331, 270)
+LAUNCH_BOX = (331, 304)
+RUNNING_BOX = (328, 385)      # inside the update form's running-application box, clear of its text
 RUNNING_BOX_FILL = blend(WARNING, WINDOW_BG, 22 / 255)
-FIELD_PROBE = (700, 241)        # inside the install form's folder field, right of its text
-FIELD_TEXT = (332, 232, 700, 252)  # inside the folder field, where its text runs
+FIELD_PROBE = (700, 218)        # inside the install form's folder field, right of its text
+FIELD_TEXT = (332, 206, 700, 230)  # inside the folder field, where its text runs
 
 
 def is_finished(img):

@@ -26,21 +26,6 @@ def brightest(img, rect):
     return max(img.pixels(*rect), key=sum)
 
 
-def banner_difference(img):
-    """Mean difference per channel between the banner and the picture scaled
-    to cover it (400 x 749 to 298 x 558, anchored at the top), over the part
-    that neither the right-edge fade nor the bottom shade covers."""
-    ref = g.Image.from_ppm(subprocess.run(
-        ["convert", os.environ["VELMORA_BANNER"], "-filter", "Box", "-resize", "298x558!", "-depth", "8", "ppm:-"],
-        capture_output=True, check=True).stdout)
-    total = count = 0
-    for y in range(10, 370, 2):
-        for x in range(10, 220, 2):
-            total += sum(abs(a - b) for a, b in zip(img.pixel(1 + x, 1 + y), ref.pixel(x, y)))
-            count += 3
-    return total / count
-
-
 def form(s):
     w = s.open()
     x, y = w.position()
@@ -66,7 +51,7 @@ def form(s):
 
     # Banner: the picture where nothing covers it, fading into the panel
     # colour at its right edge, shaded at the bottom, the product name white.
-    diff = banner_difference(img)
+    diff = g.banner_difference(img)
     expect(diff < 1.0, "the banner differs from the picture by %.2f per channel" % diff)
     probe(img, (298, 200), WB, "right end of the banner fade", 1)
     expect(sum(img.pixel(150, 515)) < 30, "the banner's bottom is not shaded: %s" % (img.pixel(150, 515),))
@@ -84,7 +69,7 @@ def form(s):
     # Folder row: the field (DeepBg) left of Browse, 8 points apart plus 2.
     probe(img, g.FIELD_PROBE, g.DEEP_BG, "folder field")
     probe(img, (732, g.FIELD_PROBE[1]), WB, "gap between field and Browse")
-    probe(img, (800, 230), white_over(WB, 14), "Browse button", 1)
+    probe(img, (800, 210), white_over(WB, 14), "Browse button", 1)
 
     # Close button: the cross in MutedText; hovered, in TextColor over a
     # rounded white-at-alpha-28 square; back when the pointer leaves.
@@ -175,7 +160,7 @@ def registry_folder(s):
     for name in ["C:\\Ωμέγα", "C:\\Ψυχής"]:
         registered_in(s, name)
         w = s.open(lang=None)  # file names outside ASCII need a UTF-8 locale
-        field = w.shot().crop(324, 256, 726, 285)  # the update form's folder field
+        field = w.shot().crop(324, 228, 726, 256)  # the update form's folder field
         w.proc.kill()
         w.proc.wait()
         expect(any(p != g.DEEP_BG for p in field.pixels(0, 0, field.width, field.height)), name + ": an empty field")
@@ -237,15 +222,15 @@ def folder_outlines(s):
     """The folder field's outline: idle white at alpha 36, hovered white at
     alpha 70 over it, Accent while it has the focus, on the field's edge."""
     w = s.open()
-    edge = (500, 226)
+    edge = (500, 202)
     idle = w.save_at_rest("look-field-idle").pixel(*edge)
     expect(close_to(idle, white_over(g.DEEP_BG, 36), 1), "idle outline: %s" % (idle,))
-    w.move(500, 251)
+    w.move(500, 218)
     w.wait_until(lambda i: close_to(i.pixel(*edge), white_over(idle, 70), 1), "the hover outline")
-    w.click(500, 251)
+    w.click(500, 218)
     w.move(*g.PANEL_GAP)
     img = w.wait_until(lambda i: i.pixel(*edge) == g.ACCENT, "the focus outline")
-    expect(img.pixel(500, 257) == g.ACCENT, "no focus outline at the field's bottom edge: %s" % (img.pixel(500, 257),))
+    expect(img.pixel(500, 233) == g.ACCENT, "no focus outline at the field's bottom edge: %s" % (img.pixel(500, 233),))
 
 
 if __name__ == "__main__":

@@ -20,8 +20,10 @@ ROLE_STATICTEXT, ROLE_PUSHBUTTON, ROLE_CHECKBUTTON, ROLE_TEXT, ROLE_PROGRESSBAR,
 
 # The install form as shown, per language: (role, name, states the element
 # must have); the field's value is the folder and is checked on its own.
+BANNER = [(ROLE_STATICTEXT, "Velmora DPS Meter", {"readonly"}), (ROLE_STATICTEXT, "by Orvik", {"readonly"}),
+          (ROLE_STATICTEXT, "v" + os.environ.get("VELMORA_VERSION", ""), {"readonly"})]
 FORM = {
-    "en": [
+    "en": BANNER + [
         (ROLE_PUSHBUTTON, "Close", {"focusable"}),
         (ROLE_STATICTEXT, "Install the DPS meter", {"readonly"}),
         (ROLE_STATICTEXT, "A DPS meter for Velmora Legacy: damage, DPS and fight analytics right on top of the game. "
@@ -34,7 +36,7 @@ FORM = {
         (ROLE_PUSHBUTTON, "Install", {"focusable", "default"}),
         (ROLE_PUSHBUTTON, "Cancel", {"focusable"}),
     ],
-    "de": [
+    "de": BANNER + [
         (ROLE_PUSHBUTTON, "Schlie\u00dfen", {"focusable"}),
         (ROLE_STATICTEXT, "DPS-Meter installieren", {"readonly"}),
         (ROLE_STATICTEXT, "Ein DPS-Meter f\u00fcr Velmora Legacy: Schaden, DPS und Kampfanalyse direkt \u00fcber dem "
@@ -87,6 +89,7 @@ def inside(point, box, slack=0):
 
 
 def check_form(w, lang):
+    form = FORM[lang][len(BANNER):]  # the content column's, after the banner's texts
     elements = tree(w)
     window, children = elements[0], elements[1:]
     expect(window["role"] == ROLE_DIALOG and window["name"] == w.name,
@@ -102,19 +105,19 @@ def check_form(w, lang):
         expect(0 <= x0 < x1 <= 860 and 0 <= y0 < y1 <= 520,
                "%r lies at %s, outside the window at %s" % (e["name"], e["location"], w.position()))
     defaults = [e["name"] for e in children if "default" in e["states"]]
-    expect(defaults == [FORM[lang][8][1]], "the default buttons are %s" % defaults)
+    expect(defaults == [form[8][1]], "the default buttons are %s" % defaults)
     field = [e for e in children if e["role"] == ROLE_TEXT][0]
     expect(field["value"] == w.session.install_dir, "the field's value is %r, not the folder %r" % (
         field["value"], w.session.install_dir))
     # Where the screen shows them, in window points.
     rects = {e["name"] + ("" if e["role"] != ROLE_TEXT else " field"): window_rect(w, e) for e in children}
-    close, primary = FORM[lang][0][1], FORM[lang][8][1]
+    close, primary = form[0][1], form[8][1]
     expect(inside(g.CLOSE_CENTRE, rects[close]), "the close button lies at %s" % (rects[close],))
     expect(inside(g.PRIMARY_PROBE, rects[primary]), "the primary button lies at %s" % (rects[primary],))
     img = w.shot()
-    x0, y0, x1, y1 = rects[FORM[lang][5][1] + " field"]
+    x0, y0, x1, y1 = rects[form[5][1] + " field"]
     expect(img.pixel(*w.pixel_of(x1 - 10, y1 - 4)) == g.DEEP_BG, "no field fill inside the field's location")
-    for box in (FORM[lang][6][1], FORM[lang][7][1]):
+    for box in (form[6][1], form[7][1]):
         x0, y0, x1, y1 = rects[box]
         cy = (y0 + y1) / 2
         mark = g.text_pixels(img.pixels(*w.pixel_of(x0 + 4, cy - 5), *w.pixel_of(x0 + 14, cy + 5)), g.TEXT_COLOR,
@@ -254,7 +257,7 @@ def running_value_changes(s):
     bar = [i + 1 for i, e in enumerate(running) if e["role"] == ROLE_PROGRESSBAR]
     expect(bar and running[bar[0] - 1]["value"] == "0 %" and running[bar[0]]["name"] == "Copying files",
            "while another setup holds the lock the progress screen reads %s" % running)
-    expect(running[0]["name"] == "Installing\u2026", "the heading reads %r" % running[0]["name"])
+    expect(running[bar[0] - 2]["name"] == "Installing\u2026", "the heading reads %r" % running[bar[0] - 2]["name"])
     holder = s.hold(s.install_dir + "\\uninstall.exe")
     lock.release()
     events.until(lambda e: e["event"] == "value" and e["child"] == bar[0] and e["value"] in ("5 %", "45 %"),

@@ -73,9 +73,8 @@ def small_screen(s):
     expect(img.pixel(772, 462) == g.WINDOW_BG, "the primary button reaches below the column")
     expect(img.pixel(767, 26) == g.MUTED_TEXT, "no close button at the strip's right end (767, 26)")
     # Without the launch: the application's window would cover part of this
-    # one. In the narrower column the intro takes a third line, so the box is
-    # one body line lower than on the full-size form.
-    w.click(g.LAUNCH_BOX[0], g.LAUNCH_BOX[1] + 21)
+    # one.
+    w.click(*g.LAUNCH_BOX)
     w.click(772, 443)
     img = w.wait_until(lambda i: close_to(i.pixel(*g.STATUS_ICON), g.ACCENT, 2), "the Finished screen")
     expect(close_to(img.pixel(632, 443), white_over(g.WINDOW_BG, 14), 3),
@@ -103,11 +102,46 @@ def click_then_move(s):
     expect(w.wait_exit() == 0, "Launch: exit code %s" % w.proc.returncode)
 
 
-def old_opengl(version, glsl=None):
+def small_screen_running_app(lang):
+    """The update form with the running-application box on an 800 x 480
+    screen: the box ends well above Cancel and Update (whose top is at 426),
+    and "Close the program" lies inside the box."""
+    def case(s):
+        s.silent_install()
+        s.spawn([s.install_dir + "\\velmora-dps-meter.exe"])
+        g.wait_for(lambda: s.app_window_shown(), "the application's window")
+        w = s.open(lang=lang)
+        w.move(*g.PANEL_GAP)
+
+        def box_rows(img):
+            """The rows where the box's fill shows at its left edge."""
+            return [y for y in range(200, 480) if close_to(img.pixel(328, y), g.RUNNING_BOX_FILL, 2)]
+        img = w.wait_until(box_rows, "the running-application box")
+        w.save("small-screen-running-app-" + lang, img)
+        top, bottom = box_rows(img)[0], box_rows(img)[-1]
+        while bottom < 479 and img.pixel(400, bottom + 1) != g.WINDOW_BG:
+            bottom += 1  # its border
+        expect(bottom < 426 - 6, "%s: the running-application box reaches y %d, the buttons start at 426" % (lang, bottom))
+        for y in range(bottom + 1, 426):
+            expect(img.pixel(400, y) == g.WINDOW_BG and img.pixel(760, y) == g.WINDOW_BG,
+                   "%s: something between the box and the buttons at y %d" % (lang, y))
+        middle = (top + bottom) // 2
+        # The box's right border runs uninterrupted past the button's rows.
+        border = [img.pixel(777, y) for y in range(middle - 12, middle + 12)]
+        expect(all(close_to(p, border[0], 8) and p != g.WINDOW_BG for p in border),
+               "%s: the box's right edge is crossed: %s" % (lang, border))
+        w.click(640 - 50, 443)  # Cancel, left of the primary button
+        expect(w.wait_exit() == 0, "Cancel: exit code %s" % w.proc.returncode)
+    return case
+
+
+def old_opengl(version, glsl=None, extensions=None):
     def case(s):
         env = {"MESA_GL_VERSION_OVERRIDE": version, "WINEDEBUG": "err+all,fixme-all,+debugstr"}
         if glsl:
             env["MESA_GLSL_VERSION_OVERRIDE"] = glsl
+        if extensions:
+            env["MESA_EXTENSION_OVERRIDE"] = extensions
         w = s.open(env=env)
         expect("velmora-startup renderer-opengl2 " in g.error_output(w.proc),
                "OpenGL %s: not drawn with the fixed-function renderer; it said: %s" % (version, g.error_output(w.proc)))
@@ -117,8 +151,17 @@ def old_opengl(version, glsl=None):
                                       (g.CLOSE_CENTRE, g.MUTED_TEXT, "close cross")]:
             got = img.pixel(*point)
             expect(close_to(got, expected, 30 if what == "close cross" else 1), "%s at %s: %s" % (what, point, got))
-        # The banner picture is drawn (the moon, bright, at the top of the banner).
-        expect(sum(img.pixel(185, 128)) > 450, "no banner picture: %s" % (img.pixel(185, 128),))
+        # The banner picture is drawn as it is, its sky and its moon (a
+        # picture the renderer refused draws white, or nothing at all).
+        diff = g.banner_difference(img)
+        expect(diff < 2.0, "the banner differs from the picture by %.2f per channel" % diff)
+        # The heading is text, not boxes: its glyphs' bodies in TextColor and
+        # the panel between them (a refused atlas draws solid rectangles).
+        heading = img.pixels(323, 85, 513, 111)
+        strokes = g.text_pixels(heading, g.TEXT_COLOR, g.WINDOW_BG)
+        panel = sum(p == g.WINDOW_BG for p in heading)
+        expect(strokes > 300 and panel > len(heading) // 2,
+               "the heading: %d pixels of text, %d of panel out of %d" % (strokes, panel, len(heading)))
         w.click(*g.LAUNCH_BOX)  # no launch
         w.click(*g.PRIMARY_PROBE)
         w.wait_until(g.is_finished, "the Finished screen")
@@ -128,5 +171,13 @@ def old_opengl(version, glsl=None):
 
 
 if __name__ == "__main__":
-    g.main({"dpi-150": dpi_150, "small-screen": small_screen, "click-then-move": click_then_move, "opengl-2.1": old_opengl("2.1", "120"),
-            "opengl-1.1": old_opengl("1.1")}, screens={"small-screen": "800x480"})
+    g.main({"dpi-150": dpi_150, "small-screen": small_screen, "click-then-move": click_then_move,
+            "small-screen-running-app-en": small_screen_running_app("en"),
+            "small-screen-running-app-ru": small_screen_running_app("ru"),
+            "opengl-2.1": old_opengl("2.1", "120"),
+            # Windows' generic renderer: OpenGL 1.1, textures of power-of-two sides only.
+            "opengl-1.1": old_opengl("1.1", extensions="-GL_ARB_texture_non_power_of_two"),
+            # OpenGL 3.0 whose shading language is too old for the OpenGL 3 renderer.
+            "opengl-3.0-glsl-1.20": old_opengl("3.0", "120")},
+           screens={"small-screen": "800x480", "small-screen-running-app-en": "800x480",
+                    "small-screen-running-app-ru": "800x480"})

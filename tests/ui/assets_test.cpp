@@ -38,3 +38,37 @@ TEST(WindowIcon, IsThe256PixelPngOfTheSetupExecutablesIconGroup) {
 
 }  // namespace
 }  // namespace setup
+
+namespace setup {
+namespace {
+
+// For a renderer that takes only power-of-two textures: the picture in the
+// top-left corner, its last column and row repeated into the padding, so
+// that filtering at its edges blends in nothing else.
+TEST(PaddedPicture, NextPowersOfTwoWithTheEdgesRepeated) {
+  RgbaImage picture{3, 2, {}};
+  for (int i = 0; i < 6; ++i) picture.pixels.insert(picture.pixels.end(), {std::uint8_t(i), 0, 0, 255});
+  const RgbaImage padded = padded_to_power_of_two(picture);
+  ASSERT_EQ(padded.width, 4);
+  ASSERT_EQ(padded.height, 2);
+  const auto red = [&](int x, int y) { return padded.pixels[(std::size_t(y) * 4 + x) * 4]; };
+  EXPECT_EQ(red(0, 0), 0);
+  EXPECT_EQ(red(2, 0), 2);
+  EXPECT_EQ(red(3, 0), 2) << "the last column repeated";
+  EXPECT_EQ(red(3, 1), 5);
+
+  const RgbaImage banner = decode_image(assets::banner_jpeg()).value();
+  const RgbaImage big = padded_to_power_of_two(banner);
+  EXPECT_EQ(big.width, 512);
+  EXPECT_EQ(big.height, 1024);
+  const std::size_t last_row = std::size_t(banner.height - 1) * banner.width * 4;
+  EXPECT_TRUE(std::equal(banner.pixels.begin() + last_row, banner.pixels.begin() + last_row + 4,
+                         big.pixels.begin() + std::size_t(1023) * 512 * 4))
+      << "the last row repeated down to the bottom";
+
+  const RgbaImage square{4, 4, std::vector<std::uint8_t>(64, 7)};
+  EXPECT_EQ(padded_to_power_of_two(square).pixels, square.pixels) << "already powers of two";
+}
+
+}  // namespace
+}  // namespace setup

@@ -44,6 +44,16 @@ float advance_in_ems(const FontFace& face, char32_t c) {
   return static_cast<float>(advance) * stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
 }
 
+// The advance of a character in a face sized the way ImGui sizes it: ascent
+// minus descent `pixel_height` high.
+float advance_at(const FontFace& face, char32_t c, float pixel_height) {
+  stbtt_fontinfo info;
+  stbtt_InitFont(&info, face.bytes.data(), stbtt_GetFontOffsetForIndex(face.bytes.data(), face.index));
+  int advance = 0, bearing = 0;
+  stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &advance, &bearing);
+  return static_cast<float>(advance) * stbtt_ScaleForPixelHeight(&info, pixel_height);
+}
+
 // The advance ImGui lays a character out with, in points.
 float drawn_advance(const ImFont* font, char32_t c) {
   const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(c));
@@ -182,11 +192,6 @@ TEST(FontFace, OnlyFacesStbTruetypeCanReadSafely) {
   }
 }
 
-TEST(FontFace, SizePerEmFromTheFacesOwnMetrics) {
-  // Noto Sans: ascent 1069, descent -293, 1000 units per em.
-  EXPECT_NEAR(font_face(assets::noto_sans(), 0)->size_per_em, 1.362f, 0.0005f);
-}
-
 // Run from a Z: folder, Wine finds the Linux collection path, which Debian's
 // fonts-noto-cjk provides on the build machine.
 TEST_F(FontSetTest, CollectionFallbackBakesWhatTheTextsNeedAndGrows) {
@@ -209,17 +214,167 @@ TEST_F(FontSetTest, CollectionFallbackBakesWhatTheTextsNeedAndGrows) {
   body = font_of(fonts, 14.5f);
   EXPECT_TRUE(body->FindGlyphNoFallback(0x9CB8));
   EXPECT_TRUE(body->FindGlyphNoFallback(0x20BB7)) << "𠮷, beyond U+FFFF";
-  // Each face at the em size, baked at twice the size and drawn at the logical one: an ideograph is one em wide.
-  EXPECT_NEAR(drawn_advance(body, 0x5B89), 14.5f * advance_in_ems(*fonts.cjk, 0x5B89), 0.01f);
-  EXPECT_NEAR(drawn_advance(body, 0x5B89), 14.5f, 0.01f);
-  EXPECT_NEAR(drawn_advance(body, 'H'), 14.5f * advance_in_ems(fonts.noto_sans, 'H'), 0.01f);
-  EXPECT_NEAR(drawn_advance(body, 0x0416), 14.5f * advance_in_ems(fonts.noto_sans, 0x0416), 0.01f)
+  // Each face at the pixel height, baked at twice the size and drawn at the logical one.
+  EXPECT_NEAR(drawn_advance(body, 0x5B89), advance_at(*fonts.cjk, 0x5B89, 14.5f), 0.01f);
+  EXPECT_LT(drawn_advance(body, 0x5B89), 14.5f) << "an ideograph is narrower than its line is high";
+  EXPECT_NEAR(drawn_advance(body, 'H'), advance_at(fonts.noto_sans, 'H', 14.5f), 0.01f);
+  EXPECT_NEAR(drawn_advance(body, 0x0416), advance_at(fonts.noto_sans, 0x0416, 14.5f), 0.01f)
       << "Ж from Noto Sans, which comes before the CJK face";
   EXPECT_GT(std::fabs(advance_in_ems(fonts.noto_sans, 0x0416) - advance_in_ems(*fonts.cjk, 0x0416)), 0.01f)
       << "the faces must differ for the check above to tell them apart";
+  // The CJK glyphs sit on Noto Sans' baseline: an ideograph's bottom lies
+  // just below it, as in the face itself.
+  const ImFontGlyph* an = body->FindGlyphNoFallback(0x5B89);
+  ASSERT_TRUE(an);
+  EXPECT_GT(an->Y1, body->Ascent);
+  EXPECT_LT(an->Y1, body->Ascent + 0.2f * body->FontSize);
   EXPECT_EQ(chain(body), (std::vector<std::string>{"noto-sans", "default", "cjk"}));
   EXPECT_EQ(chain(fonts.monospace), (std::vector<std::string>{"default", "cjk"})) << "never Noto Sans";
-  EXPECT_NEAR(drawn_advance(fonts.monospace, 0x5B89), MONOSPACE_SIZE, 0.01f);
+  EXPECT_NEAR(drawn_advance(fonts.monospace, 0x5B89), advance_at(*fonts.cjk, 0x5B89, MONOSPACE_SIZE), 0.01f);
+  ImGui::DestroyContext();
+}
+
+// A character noted by the text that draws it is baked into that size only:
+// typing a folder name rebakes what the folder is drawn in, not every size.
+TEST_F(FontSetTest, LaterCharactersOnlyInTheSizesThatDrawThem) {
+  const FontSet probe = load_font_set(Lang::Ja);
+  ASSERT_TRUE(probe.cjk) << "no Noto CJK collection reachable from here";
+  FontSet fonts = load_font_set(Lang::Ja);
+  ImGui::CreateContext();
+  build_fonts(fonts, *ImGui::GetIO().Fonts, 1.0f);
+  note_text(fonts, "C:\\鯨", 14.0f);
+  note_text(fonts, "鯨", 13.6f);  // drawn at the nearest size, 13.5
+  EXPECT_TRUE(fonts.needs_rebuild);
+  build_fonts(fonts, *ImGui::GetIO().Fonts, 1.0f);
+  note_text(fonts, "鯨", 14.0f);
+  note_text(fonts, "セット", 26.0f);  // セット, of the Japanese texts: baked in every size
+  EXPECT_FALSE(fonts.needs_rebuild) << "nothing new";
+  for (const float size : FONT_SIZES) {
+    const bool drawn = size == 14.0f || size == 13.5f;
+    EXPECT_EQ(font_of(fonts, size)->FindGlyphNoFallback(0x9BE8) != nullptr, drawn) << size;
+    EXPECT_TRUE(font_of(fonts, size)->FindGlyphNoFallback(0x30BB)) << size;
+  }
+  ImGui::DestroyContext();
+}
+
+// The alpha of a glyph's rectangle in the atlas, row by row.
+std::vector<int> glyph_pixels(const ImFontAtlas& atlas, const ImFontGlyph& g) {
+  const int x0 = static_cast<int>(std::lround(g.U0 * atlas.TexWidth)), x1 = static_cast<int>(std::lround(g.U1 * atlas.TexWidth));
+  const int y0 = static_cast<int>(std::lround(g.V0 * atlas.TexHeight)), y1 = static_cast<int>(std::lround(g.V1 * atlas.TexHeight));
+  std::vector<int> out;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) out.push_back(atlas.TexPixelsAlpha8[y * atlas.TexWidth + x]);
+  }
+  return out;
+}
+
+// A character typed later goes into the free rows of the atlas without a
+// rebuild (the glyphs already baked keep their place), and looks and lays
+// out as the full build would make it.
+TEST_F(FontSetTest, LaterCharacterAddedWithoutARebuildAsTheBuildWouldMakeIt) {
+  const FontSet probe = load_font_set(Lang::Ja);
+  ASSERT_TRUE(probe.cjk) << "no Noto CJK collection reachable from here";
+  for (const float scale : {1.0f, 1.5f}) {
+    for (const char32_t c : {U'\u9BE8', U'\u0416', U'\u00E9'}) {  // 鯨 from the CJK face, Ж and é from Noto Sans
+      FontSet fonts = load_font_set(Lang::Ja);
+      ImGui::CreateContext();
+      ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+      EXPECT_TRUE(refresh_fonts(fonts, atlas, scale));
+      unsigned char* rgba = nullptr;
+      int w = 0, h = 0;
+      atlas.GetTexDataAsRGBA32(&rgba, &w, &h);
+      const ImFontGlyph before = *font_of(fonts, 26.0f)->FindGlyphNoFallback(0x30BB);  // セ
+      std::string text;
+      append_utf8(text, c);
+      note_text(fonts, text, FIELD_TEXT_SIZE);
+      ASSERT_TRUE(fonts.needs_rebuild);
+      EXPECT_TRUE(refresh_fonts(fonts, atlas, scale));
+      EXPECT_FALSE(fonts.needs_rebuild);
+      const ImFontGlyph* after = font_of(fonts, 26.0f)->FindGlyphNoFallback(0x30BB);
+      EXPECT_EQ(after->U0, before.U0) << "the atlas was rebuilt";
+      EXPECT_EQ(after->V0, before.V0) << "the atlas was rebuilt";
+      const ImFontGlyph* added = font_of(fonts, FIELD_TEXT_SIZE)->FindGlyphNoFallback(static_cast<ImWchar>(c));
+      ASSERT_TRUE(added);
+      EXPECT_FALSE(font_of(fonts, 20.0f)->FindGlyphNoFallback(static_cast<ImWchar>(c)));
+      const ImFontGlyph incremental = *added;
+      const std::vector<int> incremental_pixels = glyph_pixels(atlas, incremental);
+      // The renderer's RGBA copy has the new glyph too.
+      atlas.GetTexDataAsRGBA32(&rgba, &w, &h);
+      const int at = static_cast<int>(std::lround(incremental.V0 * h + (incremental.V1 - incremental.V0) * h / 2)) * w +
+                     static_cast<int>(std::lround(incremental.U0 * w + (incremental.U1 - incremental.U0) * w / 2));
+      EXPECT_EQ(rgba[at * 4 + 3], atlas.TexPixelsAlpha8[at]);
+
+      build_fonts(fonts, atlas, scale);  // the same character, baked by a full build
+      const ImFontGlyph* full = font_of(fonts, FIELD_TEXT_SIZE)->FindGlyphNoFallback(static_cast<ImWchar>(c));
+      ASSERT_TRUE(full);
+      EXPECT_FLOAT_EQ(incremental.AdvanceX, full->AdvanceX) << std::hex << static_cast<unsigned>(c);
+      EXPECT_NEAR(incremental.X0, full->X0, 0.01f);
+      EXPECT_NEAR(incremental.Y0, full->Y0, 0.01f);
+      EXPECT_NEAR(incremental.X1, full->X1, 0.01f);
+      EXPECT_NEAR(incremental.Y1, full->Y1, 0.01f);
+      const std::vector<int> full_pixels = glyph_pixels(atlas, *full);
+      ASSERT_EQ(incremental_pixels.size(), full_pixels.size());
+      int differ = 0;
+      for (std::size_t i = 0; i < full_pixels.size(); ++i) differ += std::abs(incremental_pixels[i] - full_pixels[i]) > 2;
+      EXPECT_EQ(differ, 0) << "of " << full_pixels.size() << " pixels";
+      ImGui::DestroyContext();
+    }
+  }
+}
+
+// Windows' generic OpenGL 1.1 takes textures of up to 1024 x 1024; an atlas
+// larger than that is refused and every glyph drawn as a box.
+TEST_F(FontSetTest, AtlasFitsTheLargestTextureWithEveryGlyph) {
+  const FontSet probe = load_font_set(Lang::Ja);
+  ASSERT_TRUE(probe.cjk) << "no Noto CJK collection reachable from here";
+  const struct {
+    Lang lang;
+    float scale;
+    int limit;
+    float baked_scale;  // sharp, or at scale 1 when nothing else fits
+  } cases[] = {
+      {Lang::En, 1.5f, 1024, 1.5f}, {Lang::Ja, 1.0f, 1024, 1.0f}, {Lang::Ja, 1.5f, 1024, 1.5f},
+      {Lang::Ja, 2.0f, 1024, 2.0f}, {Lang::Ja, 3.0f, 1024, 1.0f}, {Lang::Ru, 2.0f, 4096, 2.0f},
+  };
+  for (const auto& c : cases) {
+    FontSet fonts = load_font_set(c.lang);
+    note_text(fonts, "C:\\鯨鯱鰐", FIELD_TEXT_SIZE);
+    ImGui::CreateContext();
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    build_fonts(fonts, atlas, c.scale, c.limit);
+    const std::string what = std::to_string(static_cast<int>(c.lang)) + " at " + std::to_string(c.scale) +
+                             " within " + std::to_string(c.limit);
+    EXPECT_LE(atlas.TexWidth, c.limit) << what;
+    EXPECT_LE(atlas.TexHeight, c.limit) << what;
+    EXPECT_EQ(fonts.baked_scale, c.baked_scale) << what;
+    for (const float size : FONT_SIZES) {
+      const ImFont* f = font_of(fonts, size);
+      EXPECT_FLOAT_EQ(f->FontSize * f->Scale, size) << what << ": the line height stays the size";
+      for (const char32_t ch : {U'A', U'…', U'鯨'}) {
+        if (ch == U'鯨' && (size != FIELD_TEXT_SIZE || !fonts.cjk)) continue;
+        const ImFontGlyph* g = f->FindGlyphNoFallback(static_cast<ImWchar>(ch));
+        EXPECT_TRUE(g && g->Visible) << what << ", size " << size << ": U+" << std::hex << static_cast<unsigned>(ch);
+      }
+    }
+    ImGui::DestroyContext();
+  }
+}
+
+// The fonts are baked before the window knows its renderer's largest
+// texture; a smaller limit rebuilds them only when the atlas is larger.
+TEST(FontSet, RefreshRebuildsForASmallerLimitOnlyWhenTheAtlasExceedsIt) {
+  FontSet fonts = load_font_set(Lang::En);
+  ImGui::CreateContext();
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  build_fonts(fonts, atlas, 1.5f);
+  const int limit = std::max(atlas.TexWidth, atlas.TexHeight) / 2;  // 512 here
+  EXPECT_FALSE(refresh_fonts(fonts, atlas, 1.5f, LARGEST_ATLAS));
+  EXPECT_TRUE(refresh_fonts(fonts, atlas, 1.5f, limit));
+  EXPECT_LE(atlas.TexWidth, limit);
+  EXPECT_LE(atlas.TexHeight, limit);
+  EXPECT_FALSE(refresh_fonts(fonts, atlas, 1.5f, 2 * limit)) << "a larger limit changes nothing";
+  EXPECT_FALSE(refresh_fonts(fonts, atlas, 1.5f, limit));
+  EXPECT_TRUE(refresh_fonts(fonts, atlas, 1.0f, limit)) << "another scale";
   ImGui::DestroyContext();
 }
 
@@ -246,15 +401,29 @@ TEST(FontSet, LatinSetHasEverySizeAndNoCjk) {
   for (const float size : FONT_SIZES) {
     ImFont* f = font_of(fonts, size);
     ASSERT_TRUE(f);
-    EXPECT_NEAR(drawn_advance(f, 'H'), size * advance_in_ems(fonts.noto_sans, 'H'), 0.01f) << size;
-    EXPECT_NEAR(f->FontSize, size * fonts.noto_sans.size_per_em, 0.01f) << "a line of Noto Sans";
+    EXPECT_NEAR(drawn_advance(f, 'H'), advance_at(fonts.noto_sans, 'H', size), 0.01f) << size;
+    EXPECT_FLOAT_EQ(f->FontSize * f->Scale, size) << "a line is the size high";
     EXPECT_TRUE(f->FindGlyphNoFallback(0x00FC)) << "ü";
     EXPECT_TRUE(f->FindGlyphNoFallback(0x2026)) << "…";
     EXPECT_EQ(chain(f), (std::vector<std::string>{"noto-sans", "default"}));
   }
   ASSERT_TRUE(fonts.monospace);
   EXPECT_EQ(chain(fonts.monospace), std::vector<std::string>{"default"});
-  EXPECT_NEAR(drawn_advance(fonts.monospace, 'M'), MONOSPACE_SIZE * advance_in_ems(fonts.default_face, 'M'), 0.01f);
+  EXPECT_NEAR(drawn_advance(fonts.monospace, 'M'), advance_at(fonts.default_face, 'M', MONOSPACE_SIZE), 0.01f);
+  ImGui::DestroyContext();
+}
+
+// At 150 % each size is baked at 1.5 times its size exactly (14.5 at 21.75
+// pixels, not rounded to 22 or 21.5), so the text has the size's width.
+TEST(FontSet, BakedAtSizeTimesScaleUnrounded) {
+  FontSet fonts = load_font_set(Lang::En);
+  ImGui::CreateContext();
+  build_fonts(fonts, *ImGui::GetIO().Fonts, 1.5f);
+  for (const float size : FONT_SIZES) {
+    const ImFont* f = font_of(fonts, size);
+    EXPECT_FLOAT_EQ(f->FontSize, size * 1.5f) << size;
+    EXPECT_NEAR(drawn_advance(f, 'W'), advance_at(fonts.noto_sans, 'W', size), 0.01f) << size;
+  }
   ImGui::DestroyContext();
 }
 

@@ -97,13 +97,13 @@ class ScreensTest : public testing::Test {
     return requests;
   }
 
-  // The frame's elements by their shown names; the close button, the folder
-  // field and the drag areas by their ImGui ids' texts, as the widgets name
-  // them.
+  // The frame's elements by their names (the drag areas are named by their
+  // ImGui ids); the close button and the folder field by their ids too, as
+  // their shown names are other elements' as well.
   void note_items() {
     ImGuiWindow* window = ImGui::FindWindowByName("setup");
     std::map<ImGuiID, std::string> by_id;
-    for (const char* id : {"close", "hero-drag", "title-strip"}) by_id[window->GetID(id)] = id;
+    by_id[window->GetID("close")] = "close";
     by_id[window->GetID("##install-folder")] = "install-folder";
     for (const UiElement& e : app.elements) {
       const auto known = by_id.find(e.id);
@@ -225,10 +225,10 @@ TEST_F(ScreensTest, TextsShowTheVersionsAndTheStep) {
   make_folder(dir);
   write_bytes(join_path(dir, APP_EXE), "MZ");
   set_uninstall_string("InstallLocation", utf16_from_utf8(dir));
-  const auto texts = [this] {
+  const auto texts = [this] {  // the content column's, not the banner's
     std::vector<std::string> shown;
     for (const UiElement& e : app.elements) {
-      if (e.role == ElementRole::Text) shown.push_back(e.name);
+      if (e.role == ElementRole::Text && e.min.x >= content_column(ImVec2(860, 520)).min.x) shown.push_back(e.name);
     }
     return shown;
   };

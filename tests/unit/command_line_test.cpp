@@ -104,6 +104,20 @@ TEST(ParseLog, ValueAfterTheEqualsSignExactlyAsGiven) {
   EXPECT_EQ(with_silent.log_path, "x.log");
 }
 
+TEST(ParseCleanupHandOff, HandleAndIdentityTakeTheNextArgument) {
+  const CommandLine cmd = parse_command_line(std::vector<std::wstring>{
+      L"/_cleanup", L"C:\\x", L"/_wait", L"42", L"-_HANDLE", L"1234", L"/_Identity", L"/s"});
+  EXPECT_EQ(cmd.cleanup_dir, L"C:\\x");
+  EXPECT_EQ(cmd.wait_pid, 42u);
+  EXPECT_EQ(cmd.wait_handle, 1234u);
+  EXPECT_EQ(cmd.uninstaller_identity, "/s") << "the value is taken whatever it looks like";
+  EXPECT_FALSE(cmd.silent);
+
+  const CommandLine odd = parse_command_line(std::vector<std::wstring>{L"/_handle", L"0x10", L"/_identity"});
+  EXPECT_EQ(odd.wait_handle, std::nullopt) << "decimal only";
+  EXPECT_EQ(odd.uninstaller_identity, std::nullopt) << "no value at the end";
+}
+
 TEST(ParseProcessId, AcceptsOnlyUnsignedDecimal) {
   EXPECT_EQ(parse_process_id("0"), 0u);
   EXPECT_EQ(parse_process_id("+0"), 0u);

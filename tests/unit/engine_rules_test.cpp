@@ -53,6 +53,46 @@ TEST(TempCopyName, ExactPrefixAndSuffix) {
   EXPECT_FALSE(is_temp_copy_name("x-VelmoraDpsMeter-uninstall-1.exe"));
 }
 
+// A folder met while removing a tree: entered only when it is really here,
+// removed as a link when it stands for another place, and never entered
+// when its listing and the handle opened on it disagree.
+TEST(JudgeFolder, OnTheHandlesTagAndNeverIntoWhatTheListingCalledALink) {
+  constexpr DWORD dir = FILE_ATTRIBUTE_DIRECTORY;
+  constexpr DWORD reparse = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  const struct {
+    const char* what;
+    bool listed_as_reparse_point;
+    DWORD attributes, tag;
+    FolderVerdict verdict;
+  } cases[] = {
+      {"plain folder", false, dir, 0, FolderVerdict::Enter},
+      {"junction", true, reparse, IO_REPARSE_TAG_MOUNT_POINT, FolderVerdict::RemoveLink},
+      {"symbolic link", true, reparse, IO_REPARSE_TAG_SYMLINK, FolderVerdict::RemoveLink},
+      {"cloud placeholder", true, reparse, IO_REPARSE_TAG_CLOUD_6, FolderVerdict::Enter},
+      {"cloud root", true, reparse, IO_REPARSE_TAG_CLOUD, FolderVerdict::Enter},
+      {"deduplicated", true, reparse, IO_REPARSE_TAG_DEDUP, FolderVerdict::Enter},
+      {"swapped for a junction after the listing", false, reparse, IO_REPARSE_TAG_MOUNT_POINT,
+       FolderVerdict::RemoveLink},
+      {"link followed on opening, or swapped for a folder", true, dir, 0, FolderVerdict::RemoveByName},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(judge_folder(c.listed_as_reparse_point, c.attributes, c.tag), c.verdict) << c.what;
+  }
+}
+
+TEST(IdentityArgument, RoundTripAndNothingForOtherText) {
+  const FileIdentity identity{0x89ABCDEFu, 0x0123456789ABCDEFull};
+  const std::string text = identity_argument(identity);
+  EXPECT_EQ(text, "89abcdef-0123456789abcdef");
+  EXPECT_EQ(identity_from_argument(text), identity);
+  EXPECT_EQ(identity_from_argument("89ABCDEF-0123456789ABCDEF"), identity);
+  EXPECT_EQ(identity_from_argument(identity_argument(FileIdentity{})), FileIdentity{});
+  for (const char* other : {"", "89abcdef", "89abcdef-0123456789abcdef0", "89abcdef+0123456789abcdef",
+                            "89abcdeg-0123456789abcdef", "89abcdef-0123456789abcde ", "-89abcdef0123456789abcdef"}) {
+    EXPECT_EQ(identity_from_argument(other), std::nullopt) << other;
+  }
+}
+
 TEST(UninstallEntry, ElevenValuesInOrder) {
   const std::string dir = "C:\\Users\\A B\\AppData\\Local\\Programs\\Velmora DPS Meter";
   const auto values = uninstall_entry_values(dir, 16060416ull + 15328768ull);

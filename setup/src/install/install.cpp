@@ -18,14 +18,17 @@ namespace setup {
 
 namespace {
 
-// The sibling's writer: one attempt that creates or truncates the file.
+// The sibling's writer: one attempt that creates the file anew.
 using SiblingWriter = std::function<Status(const std::string& sibling)>;
 
 Status replace_through_sibling(std::string_view target, const SiblingWriter& write, const Pause& pause) {
   const std::string sibling = with_extension(target, NEW_FILE_EXTENSION);
+  // Whatever is at the sibling's name goes first, a leftover of a killed run
+  // or a link someone put there: the sibling is then made as a new file, so
+  // no write ever goes through a link into another file.
   const auto written = with_retries(
       [&] {
-        clear_blocking_attributes(sibling);
+        if (Status gone = delete_own_file(sibling); !gone.ok()) return gone;
         return write(sibling);
       },
       pause);

@@ -64,9 +64,10 @@ InstallPlan plan_install(const std::optional<ExistingInstall>& existing, const U
 
 // Writes a whole file through its "exe.new" sibling, then renames that over
 // the target, so the target is always either the old file or the complete new
-// one. Both steps run under with_retries, each attempt after clearing the
-// attributes that would block it (clear_blocking_attributes) on the sibling
-// and the target. A failed write or rename removes the sibling, so a partial
+// one. Both steps run under with_retries: each write attempt deletes what is
+// at the sibling's name (delete_own_file: a leftover, or a link, never its
+// target) and makes the sibling as a new file; each rename attempt clears
+// the attributes that would block it on the target. A failed write or rename removes the sibling, so a partial
 // file never stays behind (after a full disk it would keep the disk full).
 Status write_replacing(std::string_view target, std::span<const std::uint8_t> bytes, const Pause& pause = system_pause);
 // The same for a copy of the file at source, read in pieces rather than held

@@ -7,8 +7,10 @@
 // leave files without a registration. Every transaction therefore runs while
 // its thread owns SETUP_TRANSACTION_MUTEX. The caller takes it right before
 // the transaction, after it has closed the running application, and it is
-// released when the transaction returns. The uninstaller's clean-up copy,
-// which only finishes an uninstall that holds the lock, never takes it.
+// released when the transaction returns. The uninstaller's clean-up copy
+// takes it too, after the uninstaller has ended, for deleting the
+// uninstaller and the folder; the sweep of stale copies runs only when it
+// can take it at once.
 #pragma once
 
 #include <windows.h>

@@ -26,6 +26,18 @@ Status delete_if_present(const std::string& path) {
   return with_retries([&] { return delete_own_file(path); });
 }
 
+// An install ended hard (killed, or the machine lost power) leaves the
+// "exe.new" siblings it was writing, each up to the size of its executable.
+// They are the program's own files like the executables.
+Status delete_leftover_siblings(std::string_view install_dir) {
+  for (const std::string_view exe : {APP_EXE, UNINSTALLER_EXE}) {
+    if (Status gone = delete_if_present(with_extension(join_path(install_dir, exe), NEW_FILE_EXTENSION)); !gone.ok()) {
+      return gone;
+    }
+  }
+  return Status::success();
+}
+
 Status delete_user_data(const UserFolders& folders, std::string_view install_dir) {
   (void)delete_file(join_path(install_dir, SETTINGS_FILE));
   // Without a roaming folder the history's path is relative: it would name a
@@ -91,13 +103,14 @@ Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, 
   sink.report(0.30f, Msg::Uninstalling);
 
   if (Status gone = delete_if_present(join_path(install_dir, APP_EXE)); !gone.ok()) return gone;
+  if (Status gone = delete_leftover_siblings(install_dir); !gone.ok()) return gone;
   if (delete_user_data_too) {
     if (Status gone = delete_user_data(folders, install_dir); !gone.ok()) return gone;
   }
   sink.report(0.70f, Msg::Uninstalling);
 
   if (Status gone = remove_uninstaller(install_dir); !gone.ok()) return gone;
-  RemoveDirectoryW(utf16_from_utf8(install_dir).c_str());
+  remove_empty_folder(install_dir);
   sink.report(1.0f, Msg::Uninstalling);
   return Status::success();
 }

@@ -12,9 +12,11 @@
 namespace setup {
 
 // Nothing is thrown: running out of memory fails with "out of memory".
-// Removes the shortcuts and the registration (as above), the application, on request the
-// settings file and the fight history folder, the uninstaller and, if it is
-// empty by then, the install folder. Reports 0.10, 0.30, 0.70 and, on
+// Removes the shortcuts and the registration (as above), the application and
+// the "exe.new" siblings an install broken off left, on request the settings
+// file and the fight history folder, the uninstaller and, if it is empty by
+// then, the install folder (one that is a link only when the folder it
+// leads to is empty). Reports 0.10, 0.30, 0.70 and, on
 // success only, 1.0, all as Uninstalling. When the running program is this
 // folder's uninstaller its removal is handed to the self-removal protocol, so
 // on success the file (and the folder) may still exist until this process

@@ -8,17 +8,31 @@
 
 namespace setup {
 
-std::optional<FileIdentity> file_identity(std::string_view path) {
+namespace {
+
+std::optional<FileIdentity> identity_at(std::string_view path, DWORD flags) {
   // Backup semantics: a folder can be opened only so; FILE_READ_ATTRIBUTES
   // is all the query needs.
   UniqueHandle handle(CreateFileW(utf16_from_utf8(path).c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                  FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
   if (!handle) return std::nullopt;
+  return file_identity(handle.get());
+}
+
+}  // namespace
+
+std::optional<FileIdentity> file_identity(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle.get(), &info)) return std::nullopt;
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
   return FileIdentity{info.dwVolumeSerialNumber,
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+std::optional<FileIdentity> file_identity(std::string_view path) { return identity_at(path, 0); }
+
+std::optional<FileIdentity> file_identity_not_followed(std::string_view path) {
+  return identity_at(path, FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
 IdentifiedFolder identified_folder(std::string_view path) { return {std::string(path), file_identity(path)}; }

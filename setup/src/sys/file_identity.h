@@ -5,6 +5,8 @@
 // and its file id) is the same under all of them.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +25,11 @@ struct FileIdentity {
 // opened with every sharing mode and closed at once, so it never blocks a
 // deletion.
 std::optional<FileIdentity> file_identity(std::string_view path);
+// The same for what is at the path itself: a link there is not followed, so
+// it is the link's own identity, never its target's.
+std::optional<FileIdentity> file_identity_not_followed(std::string_view path);
+// The identity of the file a handle is open on; nothing when the query fails.
+std::optional<FileIdentity> file_identity(HANDLE handle);
 
 // A folder and the identity it had when it was looked at, kept so that the
 // folder is still recognised after its files (or it) are gone.

@@ -22,41 +22,6 @@ bool is_directory(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Removes one entry that is a link (a symbolic link or junction to a folder
-// is a directory entry; to a file, a file entry), or a plain file.
-bool remove_entry(const std::wstring& path, DWORD attributes) {
-  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RemoveDirectoryW(path.c_str()) != 0;
-  return DeleteFileW(path.c_str()) != 0;
-}
-
-// Depth-first removal; returns the error code of the first failure, or 0.
-DWORD remove_tree(const std::wstring& dir, DWORD attributes) {
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return remove_entry(dir, attributes) ? 0 : GetLastError();
-  WIN32_FIND_DATAW entry;
-  UniqueFindHandle find(FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                         nullptr, 0));
-  if (!find) return GetLastError();
-  DWORD first_error = 0;
-  do {
-    const std::wstring_view name = entry.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const std::wstring child = dir + L"\\" + entry.cFileName;
-    DWORD error = 0;
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      error = remove_tree(child, entry.dwFileAttributes);
-    } else if (!remove_entry(child, entry.dwFileAttributes)) {
-      error = GetLastError();
-    }
-    if (error && !first_error) first_error = error;
-  } while (FindNextFileW(find.get(), &entry));
-  const DWORD end = GetLastError();
-  find.reset();
-  if (end != ERROR_NO_MORE_FILES && !first_error) first_error = end;
-  if (first_error) return first_error;
-  return remove_entry(dir, attributes) ? 0 : GetLastError();
-}
-
 }  // namespace
 
 Expected<std::vector<std::uint8_t>> read_whole_file(std::string_view path) {
@@ -76,6 +41,13 @@ Expected<std::vector<std::uint8_t>> read_whole_file(std::string_view path) {
 }
 
 namespace {
+
+// CREATE_NEW never opens what is already there, and without following
+// reparse points a dangling link at the name is not created through either.
+HANDLE create_new_file(std::string_view path) {
+  return CreateFileW(utf16_from_utf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
 
 // Writes all bytes at the file's position. One call writes everything,
 // except where the system stops short and succeeds (Wine does on a full
@@ -99,8 +71,7 @@ Status copy_whole_file(std::string_view from, std::string_view to) {
   UniqueHandle source(CreateFileW(utf16_from_utf8(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!source) return failed(from);
-  UniqueHandle target(CreateFileW(utf16_from_utf8(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle target(create_new_file(to));
   if (!target) return failed(to);
   // From the heap without exceptions: this runs with a 15 MB setup program
   // and a 16 MB application already in memory.
@@ -136,8 +107,7 @@ Expected<MappedFile> map_whole_file(std::string_view path) {
 
 Status write_whole_file(std::string_view path, std::span<const std::uint8_t> bytes) {
   if (bytes.size() > 0xFFFFFFFFu) return failed(path, ERROR_FILE_TOO_LARGE);
-  UniqueHandle file(CreateFileW(utf16_from_utf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(create_new_file(path));
   if (!file) return failed(path);
   if (Status written = write_all(file.get(), bytes, path); !written.ok()) return written;
   if (!FlushFileBuffers(file.get())) return failed(path);
@@ -208,14 +178,6 @@ Status create_folder_all(std::string_view path) {
   return Status::success();
 }
 
-Status remove_folder_tree(std::string_view path) {
-  const std::wstring wide = utf16_from_utf8(path);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return failed(path);
-  if (const DWORD error = remove_tree(wide, attributes)) return failed(path, error);
-  return Status::success();
-}
-
 bool is_unshared_plain_file(const BY_HANDLE_FILE_INFORMATION& info) {
   return !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && info.nNumberOfLinks <= 1;
 }
@@ -267,6 +229,185 @@ std::string with_extension(std::string_view path, std::string_view extension) {
   out.push_back('.');
   out.append(extension);
   return out;
+}
+
+namespace {
+
+// Without delete sharing: while the handle is open nobody can rename, delete
+// or replace the folder, so the paths of its entries keep leading into it.
+UniqueHandle open_folder_itself(const std::wstring& path) {
+  constexpr DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | DELETE | SYNCHRONIZE;
+  return UniqueHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+std::optional<FILE_ATTRIBUTE_TAG_INFO> attribute_tag(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info)) return std::nullopt;
+  return info;
+}
+
+bool mark_for_deletion(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// A read-only file or folder cannot be marked for deletion.
+void clear_attributes_through(HANDLE handle, DWORD attributes, DWORD cleared) {
+  if (!(attributes & cleared)) return;
+  constexpr DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_TEMPORARY;
+  FILE_BASIC_INFO basic{};  // zero times: left as they are
+  const DWORD kept = attributes & settable & ~cleared;
+  basic.FileAttributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
+  SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+}
+
+struct ListedEntry {
+  std::wstring name;
+  DWORD attributes;
+};
+
+// Every entry of the open folder but "." and ".."; 0 or the error code.
+DWORD list_folder(HANDLE folder, std::vector<ListedEntry>& entries) {
+  std::vector<std::uint64_t> buffer(8192);  // 64 KiB, aligned for the records
+  const DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof buffer[0]);
+  for (FILE_INFO_BY_HANDLE_CLASS request = FileIdBothDirectoryRestartInfo;; request = FileIdBothDirectoryInfo) {
+    if (!GetFileInformationByHandleEx(folder, request, buffer.data(), bytes)) {
+      const DWORD error = GetLastError();
+      return error == ERROR_NO_MORE_FILES ? 0 : error;
+    }
+    const auto* record = reinterpret_cast<const std::uint8_t*>(buffer.data());
+    for (;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(record);
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") entries.push_back({std::wstring(name), entry->FileAttributes});
+      if (entry->NextEntryOffset == 0) break;
+      record += entry->NextEntryOffset;
+    }
+  }
+}
+
+DWORD remove_tree(const std::wstring& path, bool listed_as_reparse_point);
+
+// A file, or a link to one: DeleteFileW removes the entry itself, never what
+// a link leads to. A file already gone counts as deleted.
+DWORD remove_listed_entry(const std::wstring& path, DWORD listed_attributes) {
+  if (listed_attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return remove_tree(path, (listed_attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
+  }
+  if (listed_attributes & FILE_ATTRIBUTE_READONLY) {
+    SetFileAttributesW(path.c_str(), listed_attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  if (DeleteFileW(path.c_str())) return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND ? 0 : error;
+}
+
+// Depth-first removal; returns the error code of the first failure, or 0.
+DWORD remove_tree(const std::wstring& path, bool listed_as_reparse_point) {
+  UniqueHandle folder = open_folder_itself(path);
+  if (!folder) return GetLastError();
+  const auto tag = attribute_tag(folder.get());
+  if (!tag) return GetLastError();
+  switch (judge_folder(listed_as_reparse_point, tag->FileAttributes, tag->ReparseTag)) {
+    case FolderVerdict::RemoveLink:
+      return mark_for_deletion(folder.get()) ? 0 : GetLastError();
+    case FolderVerdict::RemoveByName:
+      folder.reset();  // it holds the name without delete sharing
+      return RemoveDirectoryW(path.c_str()) ? 0 : GetLastError();
+    case FolderVerdict::Enter:
+      break;
+  }
+  std::vector<ListedEntry> entries;
+  if (const DWORD error = list_folder(folder.get(), entries)) return error;
+  DWORD first_error = 0;
+  for (const ListedEntry& entry : entries) {
+    const DWORD error = remove_listed_entry(path + L"\\" + entry.name, entry.attributes);
+    if (error && !first_error) first_error = error;
+  }
+  if (first_error) return first_error;
+  clear_attributes_through(folder.get(), tag->FileAttributes, FILE_ATTRIBUTE_READONLY);
+  return mark_for_deletion(folder.get()) ? 0 : GetLastError();
+}
+
+// Lists the folder the path leads to, following links; false when it cannot be listed.
+bool leads_to_empty_folder(HANDLE folder) {
+  std::vector<ListedEntry> entries;
+  return list_folder(folder, entries) == 0 && entries.empty();
+}
+
+bool leads_to_empty_folder(const std::wstring& path) {
+  const UniqueHandle target(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return target && leads_to_empty_folder(target.get());
+}
+
+}  // namespace
+
+FolderVerdict judge_folder(bool listed_as_reparse_point, unsigned long handle_attributes,
+                           unsigned long handle_reparse_tag) {
+  if (handle_attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // Only a name surrogate stands for another place; other tags (cloud
+    // files, deduplication) mark a folder that is really here.
+    return IsReparseTagNameSurrogate(handle_reparse_tag) ? FolderVerdict::RemoveLink : FolderVerdict::Enter;
+  }
+  return listed_as_reparse_point ? FolderVerdict::RemoveByName : FolderVerdict::Enter;
+}
+
+Status remove_folder_tree(std::string_view path) {
+  const std::wstring wide = utf16_from_utf8(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return failed(path);
+  if (const DWORD error = remove_tree(wide, (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+    return failed(path, error);
+  }
+  return Status::success();
+}
+
+void remove_empty_folder(std::string_view path) { remove_empty_folder(utf16_from_utf8(path)); }
+
+void remove_empty_folder(std::wstring_view path) {
+  const std::wstring wide(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  UniqueHandle folder = open_folder_itself(wide);
+  if (!folder) return;
+  const auto tag = attribute_tag(folder.get());
+  if (!tag) return;
+  switch (judge_folder((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0, tag->FileAttributes, tag->ReparseTag)) {
+    case FolderVerdict::Enter:
+      // Refused for a folder that is not empty, as RemoveDirectoryW is.
+      mark_for_deletion(folder.get());
+      return;
+    case FolderVerdict::RemoveLink:
+      if (leads_to_empty_folder(wide)) mark_for_deletion(folder.get());
+      return;
+    case FolderVerdict::RemoveByName:
+      // The handle is on the folder the link leads to.
+      if (!leads_to_empty_folder(folder.get())) return;
+      folder.reset();
+      RemoveDirectoryW(wide.c_str());
+      return;
+  }
+}
+
+IdentityDeletion delete_file_with_identity(std::wstring_view path, const FileIdentity& expected) {
+  const UniqueHandle file(CreateFileW(std::wstring(path).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? IdentityDeletion::Missing
+                                                                          : IdentityDeletion::Failed;
+  }
+  if (file_identity(file.get()) != expected) return IdentityDeletion::Different;
+  if (const auto tag = attribute_tag(file.get())) {
+    clear_attributes_through(file.get(), tag->FileAttributes,
+                             FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  }
+  return mark_for_deletion(file.get()) ? IdentityDeletion::Deleted : IdentityDeletion::Failed;
 }
 
 }  // namespace setup

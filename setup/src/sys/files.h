@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "sys/file_identity.h"
 #include "sys/handles.h"
 
 namespace setup {
@@ -31,14 +32,19 @@ struct MappedFile {
 };
 // Fails for an empty file, which cannot be mapped.
 Expected<MappedFile> map_whole_file(std::string_view path);
-// Copies the whole of `from` into `to` (created or truncated) in pieces of a
-// fixed buffer, flushed to disk before it is closed, so a later rename
-// publishes complete contents. Errors while opening or reading name `from`,
-// all others `to`.
+// The two writers below make the file they write as a new one and fail when
+// anything (a file, a folder, a link) is already at that name: a link put
+// there would otherwise have them write into another file. The caller
+// deletes what was there first.
+//
+// Copies the whole of `from` into the new file `to` in pieces of a fixed
+// buffer, flushed to disk before it is closed, so a later rename publishes
+// complete contents. Errors while opening or reading name `from`, all others
+// `to`.
 Status copy_whole_file(std::string_view from, std::string_view to);
-// Creates or truncates the file and writes all bytes with one write (more
-// only after a short one), flushed to disk before it is closed, so a later
-// rename publishes complete contents.
+// Writes all bytes into the new file with one write (more only after a short
+// one), flushed to disk before it is closed, so a later rename publishes
+// complete contents.
 Status write_whole_file(std::string_view path, std::span<const std::uint8_t> bytes);
 // Renames from onto to, replacing an existing file (MOVEFILE_REPLACE_EXISTING,
 // same volume only). The error names `to`.
@@ -64,8 +70,47 @@ unsigned long delete_own_file(std::wstring_view path);
 Status create_folder_all(std::string_view path);
 // Deletes a folder with everything in it. Links and junctions inside (and
 // the folder itself, if it is one) are removed as links: their targets are
-// never entered. The error names `path` with the code of the first failure.
+// never entered. Each folder is judged on a handle opened without following
+// reparse points, and listed and deleted through that handle, which is held
+// without delete sharing so the folder cannot be renamed or swapped while
+// its entries are removed by path. The error names `path` with the code of
+// the first failure.
 Status remove_folder_tree(std::string_view path);
+// Removes the folder when it is empty, ignoring every failure. A folder that
+// is a link (a junction to a folder moved elsewhere) is removed only when
+// the folder it leads to is empty, so the link to anything kept there stays.
+void remove_empty_folder(std::string_view path);
+void remove_empty_folder(std::wstring_view path);
+
+// How a folder found while removing a tree is treated, decided on what its
+// listing showed and on the attributes and reparse tag read from a handle
+// opened on it without following reparse points.
+enum class FolderVerdict {
+  // A folder, also one whose reparse point is no link (a cloud placeholder):
+  // list it, delete its entries, then it.
+  Enter,
+  // A link (junction, symbolic link): delete it through the handle, which is
+  // the link itself.
+  RemoveLink,
+  // Listed as a reparse point, but the handle is on none: the system
+  // followed it, or it changed since the listing. Never entered; removed by
+  // name (which removes a link as a link) or left for a later attempt.
+  RemoveByName,
+};
+FolderVerdict judge_folder(bool listed_as_reparse_point, unsigned long handle_attributes,
+                           unsigned long handle_reparse_tag);
+
+enum class IdentityDeletion {
+  Deleted,
+  Missing,    // nothing at that name
+  Different,  // another file (or a link, or a folder) is at that name
+  Failed,     // it is the file, but it could not be deleted (yet)
+};
+// Deletes the file at the path only when it is the file with that identity:
+// opened without following reparse points, compared, and deleted through
+// that same handle, so nothing put in its place in between is touched.
+// Read-only, hidden and system attributes are cleared on it first.
+IdentityDeletion delete_file_with_identity(std::wstring_view path, const FileIdentity& expected);
 // Appends the bytes at the end of the file with one write, creating the file
 // when it does not exist. The file is open only during the call, and shared
 // for reading, writing and deletion, so a reader or another appender never

@@ -97,17 +97,14 @@ bool tables_inside(std::span<const std::uint8_t> bytes, std::size_t offset) {
   return std::all_of(std::begin(required), std::end(required), [](const Required& r) { return r.found; });
 }
 
-// ImGui's size for the face that gives its em `em` pixels.
-float imgui_size(const FontFace& face, float em) { return em * face.size_per_em; }
-
 // Adds a face to the atlas where its bytes lie. ImGui 1.86 copies the bytes of
 // a face the atlas does not own; claiming ownership avoids the copy, and
 // giving it up right after keeps the atlas from ever freeing them.
-ImFont* add_face(ImFontAtlas& atlas, ImFontConfig config, const FontFace& face, float em, const ImWchar* ranges) {
+ImFont* add_face(ImFontAtlas& atlas, ImFontConfig config, const FontFace& face, float pixels, const ImWchar* ranges) {
   config.FontData = const_cast<std::uint8_t*>(face.bytes.data());
   config.FontDataSize = static_cast<int>(face.bytes.size());
   config.FontNo = face.index;
-  config.SizePixels = imgui_size(face, em);
+  config.SizePixels = pixels;
   config.GlyphRanges = ranges;
   config.FontDataOwnedByAtlas = true;
   ImFont* font = atlas.AddFont(&config);
@@ -128,12 +125,160 @@ void note_code(FontSet& fonts, char32_t c) {
   if (c >= 0x110000 || c < 0x20) return;
   if (!fonts.wanted->test(c)) {
     fonts.wanted->set(c);
-    fonts.needs_rebuild = true;
+    fonts.needs_rebuild = fonts.full_rebuild = true;
   }
 }
 
 void note_range(FontSet& fonts, char32_t first, char32_t last) {
   for (char32_t c = first; c <= last; ++c) note_code(fonts, c);
+}
+
+// Calls `code` for each character of the text above ASCII, which is always
+// baked.
+template <typename Code>
+void for_each_non_ascii(std::string_view utf8, Code code) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    code(decode_utf8(utf8, pos));
+  }
+}
+
+float nearest_size(float size) {
+  float best = FONT_SIZES[0];
+  for (const float s : FONT_SIZES) {
+    if (std::fabs(s - size) < std::fabs(best - size)) best = s;
+  }
+  return best;
+}
+
+// Runs of consecutive characters of the set as ImGui's ranges (first, last),
+// without the closing 0. ImWchar holds any code point: ImGui is built with
+// 32-bit characters.
+void append_ranges(const std::bitset<0x110000>& set, std::vector<ImWchar>& out) {
+  for (char32_t c = 1; c < 0x110000; ++c) {
+    if (!set.test(c)) continue;
+    char32_t last = c;
+    while (last + 1 < 0x110000 && set.test(last + 1)) ++last;
+    out.push_back(static_cast<ImWchar>(c));
+    out.push_back(static_cast<ImWchar>(last));
+    c = last;
+  }
+}
+
+// How the glyphs are rasterised: at `scale` pixels a point, with
+// `oversample_h` horizontal samples for Noto Sans, into an atlas `width`
+// pixels wide (0: ImGui's choice from the glyphs' area).
+struct Bake {
+  float scale;
+  int oversample_h;
+  int width;
+};
+
+void add_fonts(FontSet& fonts, ImFontAtlas& atlas, const Bake& bake) {
+  atlas.Clear();
+  atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;  // the system draws the pointer
+  atlas.TexDesiredWidth = bake.width;
+  fonts.fonts.clear();
+  const auto add_cjk = [&](float pixels, const ImWchar* ranges) {
+    if (!fonts.cjk) return;
+    ImFontConfig cjk;
+    cjk.MergeMode = true;
+    cjk.OversampleH = 1;
+    set_name(cjk, "cjk");
+    add_face(atlas, cjk, *fonts.cjk, pixels, ranges);
+  };
+  // The settings ImGui's AddFontDefault gives its face.
+  const auto add_default = [&](float pixels, bool merge, const ImWchar* ranges) {
+    ImFontConfig face;
+    face.MergeMode = merge;
+    face.EllipsisChar = 0x0085;
+    face.GlyphOffset.y = std::floor(pixels / 13.0f);
+    set_name(face, "default");
+    return add_face(atlas, face, fonts.default_face, pixels, ranges);
+  };
+  // The proportional family: noto-sans, the default face, cjk.
+  for (const float size : FONT_SIZES) {
+    const ImWchar* ranges = fonts.size_ranges[size].data();
+    const float pixels = size * bake.scale;
+    ImFontConfig base;
+    base.OversampleH = bake.oversample_h;
+    base.OversampleV = 1;
+    set_name(base, "noto-sans");
+    fonts.fonts[size] = add_face(atlas, base, fonts.noto_sans, pixels, ranges);
+    add_default(pixels, true, ranges);
+    add_cjk(pixels, ranges);
+  }
+  // The monospace family: the default face, then cjk; never Noto Sans.
+  fonts.monospace = add_default(MONOSPACE_SIZE * bake.scale, false, fonts.ranges.data());
+  add_cjk(MONOSPACE_SIZE * bake.scale, fonts.ranges.data());
+  atlas.Build();
+}
+
+// The first free row below everything the build packed.
+int first_free_row(const ImFontAtlas& atlas) {
+  float used = 0;
+  for (const ImFont* font : atlas.Fonts) {
+    for (const ImFontGlyph& g : font->Glyphs) used = std::max(used, g.V1 * static_cast<float>(atlas.TexHeight));
+  }
+  for (const ImFontAtlasCustomRect& r : atlas.CustomRects) {
+    if (r.IsPacked()) used = std::max(used, static_cast<float>(r.Y + r.Height));
+  }
+  return static_cast<int>(std::ceil(used)) + atlas.TexGlyphPadding;
+}
+
+// Rasterises one character into the atlas's free rows for the font, from
+// the first face of its chain that has it, exactly as the build would (the
+// face's size, oversampling and offsets), and adds the glyph. False when
+// there is no room left.
+bool add_glyph(FontSet& fonts, ImFontAtlas& atlas, ImFont* font, char32_t c) {
+  for (ImFontConfig& cfg : atlas.ConfigData) {
+    if (cfg.DstFont != font) continue;
+    const auto* data = static_cast<const unsigned char*>(cfg.FontData);
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, cfg.FontNo))) continue;
+    if (!stbtt_FindGlyphIndex(&info, static_cast<int>(c))) continue;
+    // The glyph on a scratch canvas of its own, then copied into the atlas.
+    const int side = static_cast<int>(std::ceil(cfg.SizePixels * 2)) + 8;
+    const int width = side * cfg.OversampleH, height = side * cfg.OversampleV;
+    std::vector<unsigned char> canvas(std::size_t(width) * height);
+    stbtt_pack_context pack;
+    stbtt_packedchar glyph{};
+    if (!stbtt_PackBegin(&pack, canvas.data(), width, height, width, 0, nullptr)) return false;
+    stbtt_PackSetOversampling(&pack, static_cast<unsigned>(cfg.OversampleH), static_cast<unsigned>(cfg.OversampleV));
+    const bool packed = stbtt_PackFontRange(&pack, data, cfg.FontNo, cfg.SizePixels, static_cast<int>(c), 1, &glyph);
+    stbtt_PackEnd(&pack);
+    if (!packed) return false;
+    const int w = glyph.x1 - glyph.x0, h = glyph.y1 - glyph.y0, gap = atlas.TexGlyphPadding;
+    if (fonts.shelf_x + w + gap > atlas.TexWidth) {  // the next row
+      fonts.shelf_y += fonts.shelf_height + gap;
+      fonts.shelf_x = 0;
+      fonts.shelf_height = 0;
+    }
+    if (w + gap > atlas.TexWidth || fonts.shelf_y + h + gap > atlas.TexHeight) return false;
+    const int x = fonts.shelf_x, y = fonts.shelf_y;
+    fonts.shelf_x += w + gap;
+    fonts.shelf_height = std::max(fonts.shelf_height, h);
+    unsigned char* alpha = nullptr;
+    atlas.GetTexDataAsAlpha8(&alpha, nullptr, nullptr);
+    for (int row = 0; row < h; ++row) {
+      const unsigned char* from = &canvas[std::size_t(glyph.y0 + row) * width + glyph.x0];
+      const std::size_t at = std::size_t(y + row) * atlas.TexWidth + x;
+      std::copy(from, from + w, alpha + at);
+      if (atlas.TexPixelsRGBA32) {  // the converted copy the renderer uploads, when made
+        for (int i = 0; i < w; ++i) atlas.TexPixelsRGBA32[at + i] = IM_COL32(255, 255, 255, from[i]);
+      }
+    }
+    const float u = 1.0f / static_cast<float>(atlas.TexWidth), v = 1.0f / static_cast<float>(atlas.TexHeight);
+    const float off_x = cfg.GlyphOffset.x, off_y = cfg.GlyphOffset.y + std::floor(font->Ascent + 0.5f);
+    font->AddGlyph(&cfg, static_cast<ImWchar>(c), glyph.xoff + off_x, glyph.yoff + off_y, glyph.xoff2 + off_x,
+                   glyph.yoff2 + off_y, static_cast<float>(x) * u, static_cast<float>(y) * v,
+                   static_cast<float>(x + w) * u, static_cast<float>(y + h) * v, glyph.xadvance);
+    return true;
+  }
+  return true;  // no face has it: drawn as ImGui draws missing glyphs
 }
 
 }  // namespace
@@ -155,7 +300,7 @@ std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index
   if (!(per_pixel_height > 0) || !(per_em > 0) || !std::isfinite(per_pixel_height) || !std::isfinite(per_em)) {
     return std::nullopt;  // no units per em, or an ascent no higher than the descent
   }
-  return FontFace{bytes, index, per_em / per_pixel_height};
+  return FontFace{bytes, index};
 }
 
 std::vector<FontCandidate> cjk_candidates(Lang lang, std::optional<std::string> windir) {
@@ -200,70 +345,80 @@ FontSet load_font_set(Lang lang) {
 }
 
 void note_text(FontSet& fonts, std::string_view utf8) {
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const unsigned char byte = static_cast<unsigned char>(utf8[pos]);
-    if (byte < 0x80) {
-      ++pos;
-      continue;  // ASCII is always baked
-    }
-    note_code(fonts, decode_utf8(utf8, pos));
-  }
+  for_each_non_ascii(utf8, [&](char32_t c) { note_code(fonts, c); });
 }
 
-void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale) {
-  atlas.Clear();
-  fonts.fonts.clear();
-  fonts.monospace = nullptr;
+void note_text(FontSet& fonts, std::string_view utf8, float size) {
+  std::set<char32_t>& extra = fonts.extra[nearest_size(size)];
+  for_each_non_ascii(utf8, [&](char32_t c) {
+    if (c < 0x20 || c >= 0x110000 || fonts.wanted->test(c)) return;
+    if (!extra.insert(c).second) return;
+    fonts.pending.emplace_back(nearest_size(size), c);
+    fonts.needs_rebuild = true;
+  });
+}
+
+void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_limit) {
   fonts.ranges.clear();
-  // Consecutive wanted characters become one range (ImWchar holds any code
-  // point: ImGui is built with 32-bit characters).
-  for (char32_t c = 1; c < 0x110000; ++c) {
-    if (!fonts.wanted->test(c)) continue;
-    char32_t last = c;
-    while (last + 1 < 0x110000 && fonts.wanted->test(last + 1)) ++last;
-    fonts.ranges.push_back(static_cast<ImWchar>(c));
-    fonts.ranges.push_back(static_cast<ImWchar>(last));
-    c = last;
+  append_ranges(*fonts.wanted, fonts.ranges);
+  fonts.size_ranges.clear();
+  for (const float size : FONT_SIZES) {
+    std::vector<ImWchar>& ranges = fonts.size_ranges[size];
+    ranges = fonts.ranges;
+    for (const char32_t c : fonts.extra[size]) {
+      ranges.push_back(static_cast<ImWchar>(c));
+      ranges.push_back(static_cast<ImWchar>(c));
+    }
+    ranges.push_back(0);
   }
   fonts.ranges.push_back(0);
 
-  const ImWchar* ranges = fonts.ranges.data();
-  const auto add_cjk = [&](float em) {
-    if (!fonts.cjk) return;
-    ImFontConfig cjk;
-    cjk.MergeMode = true;
-    cjk.OversampleH = 1;
-    set_name(cjk, "cjk");
-    add_face(atlas, cjk, *fonts.cjk, em, ranges);
-  };
-  // The settings ImGui's AddFontDefault gives its face.
-  const auto add_default = [&](float em, bool merge) {
-    ImFontConfig face;
-    face.MergeMode = merge;
-    face.EllipsisChar = 0x0085;
-    face.GlyphOffset.y = std::floor(imgui_size(fonts.default_face, em) / 13.0f);
-    set_name(face, "default");
-    return add_face(atlas, face, fonts.default_face, em, ranges);
-  };
-  const auto baked = [&](float size) { return std::round(size * scale * 2.0f) / 2.0f; };
-  // The proportional family: noto-sans, the default face, cjk.
-  for (const float size : FONT_SIZES) {
-    ImFontConfig base;
-    base.OversampleH = 2;
-    base.OversampleV = 1;
-    set_name(base, "noto-sans");
-    fonts.fonts[size] = add_face(atlas, base, fonts.noto_sans, baked(size), ranges);
-    add_default(baked(size), true);
-    add_cjk(baked(size));
+  // From the sharpest to the smallest, until the atlas fits: ImGui's width,
+  // the largest width, no horizontal oversampling, glyphs at scale 1.
+  const int limit = std::clamp(texture_limit, 256, LARGEST_ATLAS);
+  const Bake bakes[] = {{scale, 2, 0}, {scale, 2, limit}, {scale, 1, limit}, {1.0f, 1, limit}};
+  const Bake* used = nullptr;
+  for (const Bake& bake : bakes) {
+    if (bake.scale > scale) continue;
+    used = &bake;
+    add_fonts(fonts, atlas, bake);
+    if (atlas.TexWidth <= limit && atlas.TexHeight <= limit) break;
   }
-  // The monospace family: the default face, then cjk; never Noto Sans.
-  fonts.monospace = add_default(baked(MONOSPACE_SIZE), false);
-  add_cjk(baked(MONOSPACE_SIZE));
-  atlas.Build();
-  for (auto& [size, font] : fonts.fonts) font->Scale = 1.0f / scale;  // layout in logical points
-  fonts.monospace->Scale = 1.0f / scale;
+  for (auto& [size, font] : fonts.fonts) font->Scale = 1.0f / used->scale;  // layout in logical points
+  fonts.monospace->Scale = 1.0f / used->scale;
   fonts.scale = scale;
+  fonts.baked_scale = used->scale;
+  fonts.texture_limit = texture_limit;
+  fonts.needs_rebuild = fonts.full_rebuild = false;
+  fonts.pending.clear();
+  fonts.shelf_x = fonts.shelf_height = 0;
+  fonts.shelf_y = first_free_row(atlas);
+}
+
+bool refresh_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_limit) {
+  const bool too_big = atlas.TexWidth > texture_limit || atlas.TexHeight > texture_limit;
+  if (fonts.full_rebuild || fonts.scale != scale || (texture_limit != fonts.texture_limit && too_big) ||
+      !atlas.IsBuilt()) {
+    build_fonts(fonts, atlas, scale, texture_limit);
+    return true;
+  }
+  // A smaller limit than the atlas was made for matters only when the atlas
+  // is larger than it.
+  fonts.texture_limit = texture_limit;
+  if (fonts.pending.empty()) return false;
+  std::set<ImFont*> grown;
+  for (const auto& [size, c] : fonts.pending) {
+    ImFont* font = fonts.fonts[size];
+    if (!add_glyph(fonts, atlas, font, c)) {
+      build_fonts(fonts, atlas, scale, texture_limit);
+      return true;
+    }
+    grown.insert(font);
+  }
+  for (ImFont* font : grown) font->BuildLookupTable();
+  fonts.pending.clear();
   fonts.needs_rebuild = false;
+  return true;
 }
 
 ImFont* font_of(const FontSet& fonts, float size) {

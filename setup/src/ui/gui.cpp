@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <exception>
+#include <optional>
 
 #include "sys/named_mutex.h"
 #include "sys/product.h"
@@ -25,26 +26,49 @@ namespace setup {
 
 namespace {
 
-// Not in the OpenGL 1.1 header the loader provides.
-constexpr GLint CLAMP_TO_EDGE = 0x812F;
-constexpr GLenum TEXTURE_WRAP_S = 0x2802, TEXTURE_WRAP_T = 0x2803;
+// GL_CLAMP_TO_EDGE is OpenGL 1.2; on 1.1 GL_CLAMP does the same for a
+// picture drawn with coordinates inside it and edges repeated into its
+// padding.
+constexpr GLint CLAMP = 0x2900, CLAMP_TO_EDGE = 0x812F;
+constexpr GLenum TEXTURE_WRAP_S = 0x2802, TEXTURE_WRAP_T = 0x2803, NO_ERROR_GL = 0;
 
-// The banner texture "hero": linear filtering both ways, clamped edges, no
-// mipmaps. A picture that does not decode becomes 4 x 4 transparent pixels.
-HeroTexture upload_hero() {
-  RgbaImage image = decode_image(assets::banner_jpeg()).value_or(RgbaImage{4, 4, std::vector<std::uint8_t>(64, 0)});
+// Uploads the picture as a texture: linear filtering both ways, clamped
+// edges, no mipmaps. Where only power-of-two sides are allowed the picture
+// is padded to them; `uv_max` is then the part of the texture it covers.
+// Nothing when the driver refuses the texture.
+std::optional<HeroTexture> upload_picture(const RgbaImage& picture, const ShellContext& gl) {
+  const RgbaImage image = gl.npot_textures ? picture : padded_to_power_of_two(picture);
+  while (glGetError() != NO_ERROR_GL) {
+  }
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_S, CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_T, CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_S, gl.clamp_to_edge ? CLAMP_TO_EDGE : CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_T, gl.clamp_to_edge ? CLAMP_TO_EDGE : CLAMP);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image.pixels.data());
+  if (glGetError() != NO_ERROR_GL) {
+    glDeleteTextures(1, &texture);
+    return std::nullopt;
+  }
   return HeroTexture{reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)),
-                     ImVec2(static_cast<float>(image.width), static_cast<float>(image.height))};
+                     ImVec2(static_cast<float>(picture.width), static_cast<float>(picture.height)),
+                     ImVec2(static_cast<float>(picture.width) / static_cast<float>(image.width),
+                            static_cast<float>(picture.height) / static_cast<float>(image.height))};
+}
+
+// The banner texture "hero". A picture that does not decode, or that the
+// driver will not take, becomes 4 x 4 transparent pixels: the panel shows
+// through instead of a white rectangle.
+HeroTexture upload_hero(const ShellContext& gl) {
+  const RgbaImage transparent{4, 4, std::vector<std::uint8_t>(64, 0)};
+  if (const std::optional<RgbaImage> picture = decode_image(assets::banner_jpeg())) {
+    if (auto texture = upload_picture(*picture, gl)) return *texture;
+  }
+  return upload_picture(transparent, gl).value_or(HeroTexture{});
 }
 
 void remove_native_frame(HWND hwnd) {
@@ -61,10 +85,8 @@ struct InstallerWindow final : ShellApp {
   std::uint32_t* exit_code = nullptr;  // start_gui's, kept up to date after every frame
   WindowAccessibility access;
 
-  bool prepare_fonts(float scale) override {
-    if (!fonts.needs_rebuild && fonts.scale == scale) return false;
-    build_fonts(fonts, *ImGui::GetIO().Fonts, scale);
-    return true;
+  bool prepare_fonts(float scale, int texture_limit) override {
+    return refresh_fonts(fonts, *ImGui::GetIO().Fonts, scale, texture_limit);
   }
 
   void frame(const FrameInput& input, WindowRequests& requests) override {
@@ -109,7 +131,7 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, const WindowSt
     window->fonts = std::move(baked.set);
   } else {
     window->fonts = load_font_set(lang);
-    build_fonts(window->fonts, *ImGui::GetIO().Fonts, context.scale);
+    build_fonts(window->fonts, *ImGui::GetIO().Fonts, context.scale, context.texture_limit);
   }
   startup_mark("fonts");
   theme::apply_style(ImGui::GetStyle());               // text styles, spacing, dark visuals
@@ -123,9 +145,12 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, const WindowSt
   window->app = create_setup_app(start, lang, std::move(services));
   exit_code = window_exit_code(window->app);
   window->access = make_window_accessibility(context.hwnd, context.redraw);
-  note_text(window->fonts, window->app.install_dir_text);
+  // The first frame draws the folder in the field, or on the uninstall
+  // screen in plain text.
+  note_text(window->fonts, window->app.install_dir_text, FIELD_TEXT_SIZE);
+  note_text(window->fonts, window->app.install_dir_text, text_style::plain().size);
   startup_mark("screens");
-  window->app.hero_texture = upload_hero();            // banner picture
+  window->app.hero_texture = upload_hero(context);  // banner picture
   startup_mark("banner");
   return window;
 }

@@ -1,5 +1,6 @@
 #include "ui/images.h"
 
+#include <algorithm>
 #include <climits>
 
 // The decoder's code is in stb_image.c.
@@ -16,6 +17,31 @@ std::optional<RgbaImage> decode_image(std::span<const std::uint8_t> bytes) {
   RgbaImage image{width, height, std::vector<std::uint8_t>(pixels, pixels + std::size_t(width) * height * 4)};
   stbi_image_free(pixels);
   return image;
+}
+
+namespace {
+
+int next_power_of_two(int n) {
+  int p = 1;
+  while (p < n) p *= 2;
+  return p;
+}
+
+}  // namespace
+
+RgbaImage padded_to_power_of_two(const RgbaImage& picture) {
+  const int width = next_power_of_two(picture.width), height = next_power_of_two(picture.height);
+  if ((width == picture.width && height == picture.height) || picture.width <= 0 || picture.height <= 0) {
+    return picture;
+  }
+  RgbaImage out{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = &picture.pixels[std::size_t(std::min(y, picture.height - 1)) * picture.width * 4];
+    std::uint8_t* to = &out.pixels[std::size_t(y) * width * 4];
+    std::copy(from, from + std::size_t(picture.width) * 4, to);
+    for (int x = picture.width; x < width; ++x) std::copy(from + (picture.width - 1) * 4, from + picture.width * 4, to + x * 4);
+  }
+  return out;
 }
 
 HICON icon_from_image(const RgbaImage& image) {

@@ -18,6 +18,11 @@ struct RgbaImage {
 
 // PNG or baseline JPEG; nothing when any stage of decoding fails.
 std::optional<RgbaImage> decode_image(std::span<const std::uint8_t> bytes);
+// The picture in the top-left corner of an image whose sides are the next
+// powers of two (for renderers that take no other textures), its last column
+// and row repeated into the padding so that filtering at its edges blends
+// nothing else in. The picture itself when its sides are powers of two.
+RgbaImage padded_to_power_of_two(const RgbaImage& picture);
 // A window icon from the picture (a 32-bit DIB with alpha); null on failure.
 HICON icon_from_image(const RgbaImage& image);
 

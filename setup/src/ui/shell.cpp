@@ -12,12 +12,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "base/utf.h"
 #include "ui/focus.h"
+#include "ui/fonts.h"
 #include "ui/frame_pacing.h"
 #include "ui/opengl2_functions.h"
 #include "ui/startup_marks.h"
@@ -32,12 +35,17 @@ namespace setup {
 namespace {
 
 constexpr const wchar_t* window_class = SETUP_WINDOW_CLASS;
+// OpenGL 1.1 names the loader's header leaves out.
+constexpr GLenum NO_ERROR_GL = 0, MAX_TEXTURE_SIZE = 0x0D33;
 constexpr UINT WM_APP_REDRAW = WM_APP + 1;
 constexpr UINT_PTR REDRAW_TIMER = 1;
 constexpr int SETTLE_FRAMES = 2;
 // Frames drawn on top of the planned ones while a frame says it could not
 // draw everything yet; bounds a frame that keeps saying so.
 constexpr int MAX_EXTRA_FRAMES = 4;
+// OpenGL promises textures of at least 64 x 64; below 256 the window's
+// texts no longer fit an atlas at all.
+constexpr int MIN_TEXTURE_LIMIT = 256;
 
 // WGL lives in opengl32.dll, which is not a KnownDLL: taken from System32.
 struct Wgl {
@@ -65,24 +73,97 @@ struct Renderer {
   const char* name;
   void (*new_frame)();
   void (*render)(ImDrawData*);
+  bool (*create_device_objects)();  // the fonts' texture among them
   bool (*create_fonts_texture)();
   void (*destroy_fonts_texture)();
   void (*shutdown)();
 };
 
-constexpr Renderer opengl3_renderer{"opengl3", ImGui_ImplOpenGL3_NewFrame, ImGui_ImplOpenGL3_RenderDrawData,
-                                    ImGui_ImplOpenGL3_CreateFontsTexture, ImGui_ImplOpenGL3_DestroyFontsTexture,
+constexpr Renderer opengl3_renderer{"opengl3",
+                                    ImGui_ImplOpenGL3_NewFrame,
+                                    ImGui_ImplOpenGL3_RenderDrawData,
+                                    ImGui_ImplOpenGL3_CreateDeviceObjects,
+                                    ImGui_ImplOpenGL3_CreateFontsTexture,
+                                    ImGui_ImplOpenGL3_DestroyFontsTexture,
                                     ImGui_ImplOpenGL3_Shutdown};
-constexpr Renderer opengl2_renderer{"opengl2", ImGui_ImplOpenGL2_NewFrame, ImGui_ImplOpenGL2_RenderDrawData,
-                                    ImGui_ImplOpenGL2_CreateFontsTexture, ImGui_ImplOpenGL2_DestroyFontsTexture,
+constexpr Renderer opengl2_renderer{"opengl2",
+                                    ImGui_ImplOpenGL2_NewFrame,
+                                    ImGui_ImplOpenGL2_RenderDrawData,
+                                    ImGui_ImplOpenGL2_CreateDeviceObjects,
+                                    ImGui_ImplOpenGL2_CreateFontsTexture,
+                                    ImGui_ImplOpenGL2_DestroyFontsTexture,
                                     ImGui_ImplOpenGL2_Shutdown};
 
+// Whether the context compiles and links a program in the shading language
+// the OpenGL 3 backend writes its shaders in. A context can report 3.0 and
+// still lack it (a driver limited to GLSL 1.20); the backend would then draw
+// nothing at all.
+bool shading_language_works() {
+  static const char* const vertex = "#version 130\nin vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
+  static const char* const fragment = "#version 130\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  const auto compiled = [](GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    if (!shader) return GLuint{0};
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+      glDeleteShader(shader);
+      return GLuint{0};
+    }
+    return shader;
+  };
+  const GLuint vs = compiled(GL_VERTEX_SHADER, vertex), fs = compiled(GL_FRAGMENT_SHADER, fragment);
+  GLint linked = GL_FALSE;
+  if (vs && fs) {
+    const GLuint program = glCreateProgram();
+    if (program) {
+      glAttachShader(program, vs);
+      glAttachShader(program, fs);
+      glLinkProgram(program);
+      glGetProgramiv(program, GL_LINK_STATUS, &linked);
+      glDeleteProgram(program);
+    }
+  }
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  while (glGetError() != NO_ERROR_GL) {
+  }
+  return linked == GL_TRUE;
+}
+
 // The OpenGL 3 backend refuses a context below 3.0 (and then has no state,
-// so it must not be used at all).
+// so it must not be used at all); one whose shaders would not run is shut
+// down again.
 const Renderer* start_renderer() {
-  if (ImGui_ImplOpenGL3_Init("#version 130")) return &opengl3_renderer;
+  if (ImGui_ImplOpenGL3_Init("#version 130")) {
+    if (shading_language_works()) return &opengl3_renderer;
+    ImGui_ImplOpenGL3_Shutdown();
+  }
   if (opengl2_functions_present() && ImGui_ImplOpenGL2_Init()) return &opengl2_renderer;
   return nullptr;
+}
+
+// The context's OpenGL version as major * 10 + minor (11 for 1.1), from
+// GL_VERSION, which starts "<major>.<minor>".
+int gl_version() {
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version || version[0] < '1' || version[0] > '9' || version[1] != '.' || version[2] < '0' || version[2] > '9') {
+    return 11;  // the least any context offers
+  }
+  return (version[0] - '0') * 10 + (version[2] - '0');
+}
+
+bool has_extension(std::string_view name) {
+  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!extensions) return false;
+  const std::string_view list(extensions);
+  for (std::size_t at = list.find(name); at != std::string_view::npos; at = list.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
+  }
+  return false;
 }
 
 double clock_seconds() {
@@ -98,6 +179,7 @@ struct Window {
   Wgl wgl;
   float scale = 1.0f;
   const Renderer* renderer = nullptr;
+  int texture_limit = 0;  // the fonts' atlas fits this; halved after an upload the driver refused
   // The atlas of the ImGui context, made before it (the fonts are baked
   // while the OpenGL context is made) and gone only after it.
   ImFontAtlas atlas;
@@ -185,17 +267,39 @@ void apply_requests(Window& w, const WindowRequests& requests, bool close_was_re
   if (requests.start_move) start_system_move(w);
 }
 
-void upload_fonts_if_needed(Window& w) {
-  if (w.app->prepare_fonts(w.scale)) {
+// Uploads the atlas, the first time with the renderer's other objects (which
+// the renderer would otherwise make, unchecked, in its first frame);
+// whether the driver took it.
+bool upload_atlas(Window& w, bool first) {
+  while (glGetError() != NO_ERROR_GL) {
+  }
+  bool made = false;
+  if (first) {
+    made = w.renderer->create_device_objects();
+  } else {
     w.renderer->destroy_fonts_texture();
-    w.renderer->create_fonts_texture();
+    made = w.renderer->create_fonts_texture();
+  }
+  return made && glGetError() == NO_ERROR_GL;
+}
+
+// Brings the fonts up to date and uploads them when they changed (or have
+// never been uploaded). An upload the driver refuses (out of memory, a size
+// it will not take) would draw every glyph as a box: the atlas is made
+// again to fit a smaller texture.
+void upload_fonts(Window& w, bool first) {
+  if (!w.app->prepare_fonts(w.scale, w.texture_limit) && !first) return;
+  while (!upload_atlas(w, first) && w.texture_limit > MIN_TEXTURE_LIMIT) {
+    first = false;
+    w.texture_limit /= 2;
+    if (!w.app->prepare_fonts(w.scale, w.texture_limit)) return;  // no smaller atlas to try
   }
 }
 
 void render_frame(Window& w) {
   if (w.in_frame || w.closing || !w.app) return;  // a modal loop inside a frame (picker, move) may call back
   w.in_frame = true;
-  upload_fonts_if_needed(w);
+  upload_fonts(w, false);
   w.renderer->new_frame();
   ImGui_ImplWin32_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
@@ -546,12 +650,21 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
     return Status::failure("the OpenGL context offers neither OpenGL 3 nor OpenGL 1.1 rendering");
   }
   startup_mark(std::string("renderer-") + w.renderer->name);
+  GLint max_texture = 0;
+  glGetIntegerv(MAX_TEXTURE_SIZE, &max_texture);
+  w.texture_limit = std::clamp(static_cast<int>(max_texture), MIN_TEXTURE_LIMIT, LARGEST_ATLAS);
 
   follow_system_colors();
   const HWND hwnd = w.hwnd;
-  ShellContext context{w.hwnd, w.scale, [hwnd] { PostMessageW(hwnd, WM_APP_REDRAW, 0, 0); }};
+  // Textures of any size from OpenGL 2.0 (or with the extension), edge
+  // clamping from 1.2; Windows' generic OpenGL 1.1 has neither.
+  const int version = gl_version();
+  ShellContext context{w.hwnd, w.scale, w.texture_limit,
+                       version >= 20 || has_extension("GL_ARB_texture_non_power_of_two"), version >= 12,
+                       [hwnd] { PostMessageW(hwnd, WM_APP_REDRAW, 0, 0); }};
   w.caret.emplace(w.hwnd);
   w.app = create(context);
+  upload_fonts(w, true);
   startup_mark("app");
 
   trim_system_menu(w.hwnd);

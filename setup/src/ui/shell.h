@@ -1,6 +1,7 @@
 // The native window around the toolkit: a Win32 window without a frame,
 // an OpenGL context (WGL), Dear ImGui's Win32 backend with its OpenGL 3
-// renderer (or, on a context older than 3.0, the fixed-function OpenGL 2 one),
+// renderer (or, where a context older than 3.0 or its shading language cannot
+// run it, the fixed-function OpenGL 2 one, which needs only OpenGL 1.1),
 // and a message loop that sleeps until input, a timer or a redraw request
 // arrives. Timers and redraw requests are drawn inside the system's modal
 // loops (a window move) too.
@@ -39,9 +40,10 @@ inline constexpr wchar_t SETUP_WINDOW_CLASS[] = L"VelmoraDpsMeterSetup";
 // The application object the shell calls; one per window.
 struct ShellApp {
   virtual ~ShellApp() = default;
-  // Called between frames with the DPI scale; returns whether the fonts had
-  // to be rebuilt (the shell then uploads the new atlas).
-  virtual bool prepare_fonts(float scale) = 0;
+  // Called between frames with the DPI scale and the side of the largest
+  // texture the renderer takes; returns whether the fonts had to be rebuilt
+  // to fit them (the shell then uploads the new atlas).
+  virtual bool prepare_fonts(float scale, int texture_limit) = 0;
   virtual void frame(const FrameInput& input, WindowRequests& requests) = 0;
   // True when the last frame drew something it could not draw right yet
   // (a character new to the fonts).
@@ -56,6 +58,9 @@ struct ShellApp {
 struct ShellContext {
   HWND hwnd = nullptr;
   float scale = 1.0f;
+  int texture_limit = 0;   // GL_MAX_TEXTURE_SIZE
+  bool npot_textures = false;  // textures of any size, not only powers of two
+  bool clamp_to_edge = false;  // GL_CLAMP_TO_EDGE (OpenGL 1.2)
   RedrawHandle redraw;
 };
 

@@ -52,9 +52,10 @@ void record_control(Ui& ui, ElementRole role, std::string_view name, ImGuiID id,
   record(ui, UiElement{role, std::string(name), std::move(value), states, min, max, id});
 }
 
-void record_drag_area(Ui& ui, std::string_view name) {
-  record(ui, UiElement{ElementRole::DragArea, std::string(name), {}, 0, ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax(), ImGui::GetItemID()});
+// A drag area, named by its toolkit id; never shown to assistive technology.
+void record_drag_area(Ui& ui, const char* id) {
+  record(ui, UiElement{ElementRole::DragArea, id, {}, 0, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                       ImGui::GetItemID()});
 }
 
 // The command of this kind for the element in this frame, if any.
@@ -76,6 +77,37 @@ struct FontScope {
   ~FontScope() { ImGui::PopFont(); }
 };
 
+// Whether a vertex's texture coordinate lies on a glyph: outside every
+// custom rectangle of the atlas (the white pixel and the baked lines that
+// shapes are drawn with).
+bool on_glyph(const ImFontAtlas& atlas, ImVec2 uv) {
+  for (const ImFontAtlasCustomRect& r : atlas.CustomRects) {
+    if (!r.IsPacked()) continue;
+    const float u0 = r.X * atlas.TexUvScale.x, v0 = r.Y * atlas.TexUvScale.y;
+    const float u1 = (r.X + r.Width) * atlas.TexUvScale.x, v1 = (r.Y + r.Height) * atlas.TexUvScale.y;
+    if (uv.x >= u0 && uv.x <= u1 && uv.y >= v0 && uv.y <= v1) return false;
+  }
+  return true;
+}
+
+// ImGui puts a text's origin on a whole point (it truncates the position).
+// At a DPI scale other than 1 a whole point can fall between two pixels,
+// and the glyphs, rasterised for whole pixels, are then drawn blurred. This
+// moves the glyphs drawn since `first_vertex` from where ImGui put the
+// origin to the pixel nearest `origin`; the shapes drawn meanwhile stay.
+void snap_text(ImDrawList* dl, int first_vertex, ImVec2 origin) {
+  const ImVec2 fb = ImGui::GetIO().DisplayFramebufferScale;
+  const float sx = fb.x > 0 ? fb.x : 1.0f, sy = fb.y > 0 ? fb.y : 1.0f;
+  const ImVec2 shift(std::round(origin.x * sx) / sx - std::floor(origin.x),
+                     std::round(origin.y * sy) / sy - std::floor(origin.y));
+  if (shift.x == 0 && shift.y == 0) return;
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  for (int i = first_vertex; i < dl->VtxBuffer.Size; ++i) {
+    ImDrawVert& v = dl->VtxBuffer[i];
+    if (on_glyph(atlas, v.uv)) v.pos += shift;
+  }
+}
+
 // The lines of a text wrapped to `wrap` points in the font. ImGui's own
 // wrapping breaks only at spaces (and after some punctuation), so CJK text
 // would run on to the next space; break_lines also breaks between CJK
@@ -90,7 +122,7 @@ std::string_view line_text(std::string_view text, const TextLine& line) {
 
 // The size of the text, wrapped when `wrap` is positive.
 ImVec2 text_size(Ui& ui, std::string_view text, float size, float wrap = -1.0f) {
-  note_text(ui.fonts, text);
+  note_text(ui.fonts, text, size);
   const FontScope font(ui, size);
   if (wrap <= 0) return ImGui::CalcTextSize(text.data(), text.data() + text.size());
   const std::vector<TextLine> lines = wrapped_lines(ImGui::GetFont(), text, wrap);
@@ -103,19 +135,24 @@ ImVec2 text_size(Ui& ui, std::string_view text, float size, float wrap = -1.0f) 
 }
 
 // Draws the text with its top-left corner at `at`, wrapped when `wrap_width` is positive.
+// Each line's origin on a whole pixel.
 void draw_text(Ui& ui, ImVec2 at, std::string_view text, TextStyle style, float wrap_width = 0.0f) {
-  note_text(ui.fonts, text);
+  note_text(ui.fonts, text, style.size);
   const ImFont* font = font_of(ui.fonts, style.size);
   const float line_height = font->FontSize * font->Scale;
   ImDrawList* dl = ImGui::GetWindowDrawList();
+  const auto draw_line = [&](ImVec2 origin, std::string_view part) {
+    const int first = dl->VtxBuffer.Size;
+    dl->AddText(font, line_height, origin, style.color, part.data(), part.data() + part.size());
+    snap_text(dl, first, origin);
+  };
   if (wrap_width <= 0) {
-    dl->AddText(font, line_height, at, style.color, text.data(), text.data() + text.size());
+    draw_line(at, text);
     return;
   }
   float y = at.y;
   for (const TextLine& line : wrapped_lines(font, text, wrap_width)) {
-    const std::string_view part = line_text(text, line);
-    dl->AddText(font, line_height, ImVec2(at.x, y), style.color, part.data(), part.data() + part.size());
+    draw_line(ImVec2(at.x, y), line_text(text, line));
     y += line_height;
   }
 }
@@ -368,16 +405,22 @@ FolderRowResult folder_row(Ui& ui, std::string_view field_name, std::string_view
 
   const float field_width = row_width - button.x - theme::ITEM_SPACING_X - 2;
   ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + (row_height - FIELD_HEIGHT) / 2));
-  note_text(ui.fonts, folder);
-  ImGui::PushFont(font_of(ui.fonts, 14.0f));
+  note_text(ui.fonts, folder, FIELD_TEXT_SIZE);
+  ImGui::PushFont(font_of(ui.fonts, FIELD_TEXT_SIZE));
   const float text_height = ImGui::GetFontSize();
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(9, std::max(6.0f, (FIELD_HEIGHT - text_height) / 2)));
+  const ImVec2 padding(9, std::max(6.0f, (FIELD_HEIGHT - text_height) / 2));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, padding);
   const theme::Palette& p = theme::palette();
   ImGui::PushStyleColor(ImGuiCol_FrameBg, p.field_bg);
   ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, p.field_bg);
   ImGui::PushStyleColor(ImGuiCol_FrameBgActive, p.field_bg);
   ImGui::PushStyleColor(ImGuiCol_Text, valid ? p.field_text : p.field_invalid_text);
   ImGui::SetNextItemWidth(field_width);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const int first_vertex = dl->VtxBuffer.Size;
+  // Where the field's text starts unscrolled; a scrolled text sits at no
+  // whole position anyway, and only its rows matter then.
+  const ImVec2 text_origin = ImGui::GetCursorScreenPos() + padding;
   const ImGuiID field = ImGui::GetID("##install-folder");
   // A value set from outside replaces the text as typing would; the field
   // lets go of the keys first, or its own copy of the text would win.
@@ -389,6 +432,7 @@ FolderRowResult folder_row(Ui& ui, std::string_view field_name, std::string_view
   const CaretBlink blink = force_caret_blink(ui, field);
   result.edited = ImGui::InputText("##install-folder", &folder) || result.edited;
   const double since_caret_moved = restore_caret_clock(blink);
+  snap_text(dl, first_vertex, text_origin);
   record_control(ui, ElementRole::Field, field_name, field, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), 0,
                  folder);
   add_focus_stop(ui.focus, field, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), FocusRole::Field);
@@ -456,7 +500,7 @@ bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_vi
   const float width = ui.column.width();
   const float drag_width = show_close ? width - CLOSE_SIZE - theme::ITEM_SPACING_X : width;
   drag_area("title-strip", ImVec2(drag_width, STRIP_HEIGHT));
-  record_drag_area(ui, title);
+  record_drag_area(ui, "title-strip");
   move_on_drag(ui, ImGui::GetItemID());
   const TextStyle style = text_style::strip_title();
   const ImVec2 t = text_size(ui, title, style.size);
@@ -507,8 +551,10 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
     // Scaled to cover the banner, centred horizontally, anchored at its top.
     const float s = std::max(bw / hero.size.x, bh / hero.size.y);
     const float fx = bw / (s * hero.size.x), fy = bh / (s * hero.size.y);
-    dl->AddImageRounded(hero.id, b_min, b_max, ImVec2((1 - fx) / 2, 0), ImVec2((1 + fx) / 2, std::min(fy, 1.0f)),
-                        IM_COL32_WHITE, 10, ImDrawFlags_RoundCornersLeft);
+    const ImVec2 uv(hero.uv_max);
+    dl->AddImageRounded(hero.id, b_min, b_max, ImVec2((1 - fx) / 2 * uv.x, 0),
+                        ImVec2((1 + fx) / 2 * uv.x, std::min(fy, 1.0f) * uv.y), IM_COL32_WHITE, 10,
+                        ImDrawFlags_RoundCornersLeft);
   }
   // Right-edge fade into the panel colour, then the shade under the texts.
   if (!p.high_contrast) {
@@ -523,6 +569,8 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
   const auto bottom_left = [&](std::string_view text, float size, ImU32 color, float x, float baseline_y) {
     const ImVec2 t = text_size(ui, text, size);
     draw_text(ui, ImVec2(x, baseline_y - t.y), text, {size, color});
+    record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly,
+                         ImVec2(x, baseline_y - t.y), ImVec2(x + t.x, baseline_y), 0});
     return t.x;
   };
   const float name_width = bottom_left(PRODUCT_NAME, 24, p.banner_name, b_min.x + 18, b_max.y - 38);
@@ -533,7 +581,7 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
 
   ImGui::SetCursorScreenPos(b_min);
   drag_area("hero-drag", ImVec2(bw, bh));
-  record_drag_area(ui, PRODUCT_NAME);
+  record_drag_area(ui, "hero-drag");
   move_on_drag(ui, ImGui::GetItemID());
 }
 
@@ -558,8 +606,14 @@ bool close_button(Ui& ui, std::string_view tooltip) {
     constexpr float delay = 0.5f;
     if (GImGui->HoveredIdTimer >= delay) {
       const FontScope font(ui, 14.0f);
-      note_text(ui.fonts, tooltip);
-      ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
+      note_text(ui.fonts, tooltip, 14.0f);
+      ImGui::BeginTooltip();
+      ImDrawList* tip = ImGui::GetWindowDrawList();
+      const int first_vertex = tip->VtxBuffer.Size;
+      const ImVec2 origin = ImGui::GetCursorScreenPos();
+      ImGui::TextUnformatted(tooltip.data(), tooltip.data() + tooltip.size());
+      snap_text(tip, first_vertex, origin);
+      ImGui::EndTooltip();
     } else {
       ui.requests.redraw_in(delay - GImGui->HoveredIdTimer + 0.02);
     }

@@ -145,7 +145,8 @@ struct ButtonRow {
 // name, maker and version over it, and the banner's drag area.
 struct HeroTexture {
   ImTextureID id = nullptr;
-  ImVec2 size{0, 0};  // pixels
+  ImVec2 size{0, 0};      // the picture's, in pixels
+  ImVec2 uv_max{1, 1};    // the part of the texture the picture covers (less where it was padded)
 };
 void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window_size);
 // The close button (22 x 22) at the current cursor; returns whether clicked.
