@@ -621,6 +621,33 @@ TEST_F(ScreensTest, UninstallConfirmationPassesTheUserDataChoice) {
   EXPECT_FALSE(items.count("Launch"));
 }
 
+// The session waits for an install or uninstall, from the frame that starts
+// it to the frame that sees it end, and Windows is given the progress
+// screen's heading, in the window's language, as the reason.
+TEST_F(ScreensTest, AJobHoldsTheSessionWithTheProgressHeadingAsItsReason) {
+  const std::string dir = join_path(user_folders().local_app_data, "Hold The Session");
+  const struct {
+    bool uninstall;
+    Lang lang;
+    Msg heading;
+  } cases[] = {{false, Lang::En, Msg::Installing}, {false, Lang::Fr, Msg::Installing}, {true, Lang::De, Msg::Uninstalling}};
+  for (const auto& c : cases) {
+    const std::string reason(message_text(c.heading, c.lang));
+    SCOPED_TRACE(reason);
+    set_uninstall_string("InstallLocation", utf16_from_utf8(dir));
+    jobs.clear();
+    open(c.uninstall, c.lang);
+    EXPECT_EQ(frame().shutdown_reason, "") << "the form holds nothing";
+    const WindowRequests starting = key(true);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(starting.shutdown_reason, reason) << "from the frame that starts the job";
+    EXPECT_EQ(frame().shutdown_reason, reason);
+    finish_job(Status::failure("disk full"));
+    EXPECT_EQ(frame().shutdown_reason, "") << "the frame that sees the job end lets the session go";
+    EXPECT_TRUE(std::holds_alternative<phase::Failure>(app.phase));
+  }
+}
+
 struct DirCase {
   const char* text;
   bool valid;

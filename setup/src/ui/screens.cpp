@@ -360,6 +360,11 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   ImGui::End();
 
   for (const UiAction action : actions) carry_out(app, action, requests);
+  // A shutdown would end the job halfway through its transaction: the window
+  // holds the session while it runs, from the frame that starts it.
+  if (in<phase::Running>(app)) {
+    requests.shutdown_reason = text(app, app.uninstall_mode ? Msg::Uninstalling : Msg::Installing);
+  }
 }
 
 }  // namespace setup

@@ -27,6 +27,9 @@ struct WindowRequests {
   bool refuse_close = false;  // refuse the close request that came with this frame
   double redraw_after = -1;   // seconds from now; negative for none
   bool start_move = false;    // start a system move of the window now
+  // While an install or uninstall runs, the reason the session must not end
+  // (the text of the progress screen); empty when it may.
+  std::string shutdown_reason;
 
   void redraw_in(double seconds) {
     if (redraw_after < 0 || seconds < redraw_after) redraw_after = seconds;
