@@ -132,13 +132,14 @@ TEST(FontTables, DamagedFacesAreRefusedForWhatIsWrong) {
        "loca: shorter than its glyph count"},
       {"cmap subtable past its table", false, [](TinyFace& f) { put16(f.tables["cmap"], 10, 200); }, nullptr,
        "cmap: a subtable past its table"},
-      {"cmap search fields that do not fit the segments", false,
-       [](TinyFace& f) { put16(f.tables["cmap"], 12 + 8, 2); }, nullptr, "cmap: search fields"},
+      {"cmap search fields that send the search to the wrong segment", false,
+       [](TinyFace& f) { put16(f.tables["cmap"], 12 + 8, 2); }, nullptr,
+       "cmap: a character mapped to a glyph that does not exist"},
       {"cmap segments past its table", false,
        [](TinyFace& f) {
          for (const auto& [at, v] : {std::pair{6, 40}, {8, 32}, {10, 4}, {12, 8}}) put16(f.tables["cmap"], 12 + at, v);
        },
-       nullptr, "cmap: a subtable past its table"},
+       nullptr, "cmap: the format 4 search reaches past its table"},
       {"cmap glyph array past its table", false, [](TinyFace& f) { put16(f.tables["cmap"], 12 + 28, 100); },
        nullptr, "cmap: a segment's glyph array past its table"},
       {"cmap mapping to a glyph that does not exist", false,

@@ -81,8 +81,10 @@ Status check_fixed_headers(const Tables& t) {
 
 // --- cmap ---------------------------------------------------------------
 
+// Glyph 0 is the missing glyph, which the atlas never bakes.
 Status glyph_exists(std::uint64_t glyph, unsigned glyphs) {
-  return glyph < glyphs ? Status::success() : fault("cmap: a character mapped to a glyph that does not exist");
+  if (glyph == 0 || glyph < glyphs) return Status::success();
+  return fault("cmap: a character mapped to a glyph that does not exist");
 }
 
 // The subtable stb_truetype uses: the last Unicode one of the encoding
@@ -110,40 +112,47 @@ Status check_format_0(Bytes s, unsigned glyphs) {
   return Status::success();
 }
 
-// stb_truetype's binary search takes its steps from the search fields, so
-// they must be the ones the segment count gives; it then trusts that the
-// segment it lands on ends at or after the character, which sorted ends
-// closing with U+FFFF make true.
+// The glyph stb_truetype finds for a character in a format 4 subtable, or a
+// fault when it would read outside the subtable on the way. Its binary search
+// takes its steps from the search fields and trusts the segment it lands on,
+// whatever the fields and the segments' order say, so the check walks it as
+// it is.
+Status format_4_lookup(Bytes s, std::uint32_t c, unsigned glyphs) {
+  const std::size_t segments = s.u16(6) >> 1;
+  std::size_t range = s.u16(8) >> 1;
+  // After 16 halvings the step is 0 and further rounds change nothing.
+  const unsigned rounds = std::min<unsigned>(s.u16(10), 16);
+  const std::size_t shift = s.u16(12) >> 1;
+  const std::size_t ends = 14;
+  const auto past = [] { return fault("cmap: the format 4 search reaches past its table"); };
+  std::size_t search = ends;
+  if (!s.has(search + 2 * shift, 2)) return past();
+  if (c >= s.u16(search + 2 * shift)) search += 2 * shift;
+  search -= 2;
+  for (unsigned i = 0; i < rounds; ++i) {
+    range >>= 1;
+    if (!s.has(search + 2 * range, 2)) return past();
+    if (c > s.u16(search + 2 * range)) search += 2 * range;
+  }
+  const std::size_t item = (search + 2 - ends) >> 1;
+  const std::uint64_t start_at = 16 + 2 * std::uint64_t{segments} + 2 * item;
+  const std::uint64_t range_at = 16 + 6 * std::uint64_t{segments} + 2 * item;
+  if (!s.has(start_at, 2) || !s.has(range_at, 2)) return past();
+  const std::uint32_t start = s.u16(start_at), range_offset = s.u16(range_at);
+  if (c < start) return Status::success();  // no glyph
+  if (range_offset == 0) {
+    const std::uint64_t delta_at = 16 + 4 * std::uint64_t{segments} + 2 * item;
+    if (!s.has(delta_at, 2)) return past();
+    return glyph_exists((c + s.u16(delta_at)) & 0xFFFF, glyphs);
+  }
+  const std::uint64_t at = range_at + range_offset + 2 * std::uint64_t{c - start};
+  if (!s.has(at, 2)) return fault("cmap: a segment's glyph array past its table");
+  return glyph_exists(s.u16(at), glyphs);
+}
+
 Status check_format_4(Bytes s, unsigned glyphs) {
   if (!s.has(0, 14)) return fault("cmap: a subtable past its table");
-  const std::size_t segments = s.u16(6) >> 1;
-  if (segments == 0) return fault("cmap: a format 4 subtable without segments");
-  std::size_t power = 1, log2 = 0;
-  while (power * 2 <= segments) power *= 2, ++log2;
-  if ((s.u16(8) >> 1) != power || s.u16(10) != log2 || (s.u16(12) >> 1) != segments - power) {
-    return fault("cmap: search fields that do not match the segment count");
-  }
-  if (!s.has(16, 8 * std::uint64_t{segments})) return fault("cmap: a subtable past its table");
-  const std::size_t ends = 14, starts = 16 + 2 * segments, deltas = 16 + 4 * segments, ranges = 16 + 6 * segments;
-  for (std::size_t i = 0; i < segments; ++i) {
-    if (i > 0 && s.u16(ends + 2 * i) < s.u16(ends + 2 * i - 2)) return fault("cmap: segments out of order");
-  }
-  if (s.u16(ends + 2 * segments - 2) != 0xFFFF) return fault("cmap: the last segment does not end at U+FFFF");
-  for (std::size_t i = 0; i < segments; ++i) {
-    const std::uint32_t end = s.u16(ends + 2 * i), start = s.u16(starts + 2 * i);
-    const std::uint32_t delta = s.u16(deltas + 2 * i), range_offset = s.u16(ranges + 2 * i);
-    if (start > end) continue;  // no character reaches it
-    if (range_offset == 0) {
-      // Glyphs (start + delta) to (end + delta), modulo 65536: one past
-      // U+FFFF wraps to 0 through 0xFFFF, which is no glyph.
-      const std::uint32_t first = (start + delta) & 0xFFFF;
-      RETURN_IF_FAULT(glyph_exists(first + (end - start), glyphs));
-      continue;
-    }
-    const std::uint64_t at = ranges + 2 * i + std::uint64_t{range_offset};
-    if (!s.has(at, 2 * std::uint64_t{end - start + 1})) return fault("cmap: a segment's glyph array past its table");
-    for (std::uint32_t k = 0; k <= end - start; ++k) RETURN_IF_FAULT(glyph_exists(s.u16(at + 2 * k), glyphs));
-  }
+  for (std::uint32_t c = 0; c <= 0xFFFF; ++c) RETURN_IF_FAULT(format_4_lookup(s, c, glyphs));
   return Status::success();
 }
 

@@ -13,8 +13,9 @@
 // - the table directory and every table it lists lie inside the file; head,
 //   hhea and maxp are long enough for the fields read of them;
 // - the Unicode subtable stb_truetype picks from cmap (format 0, 4, 6, 12 or
-//   13) lies inside cmap, its binary search stays inside its arrays, and
-//   every glyph it can map a character to exists (below maxp's count);
+//   13) lies inside cmap, its binary search stays inside its arrays for every
+//   character, and every glyph it can map a character to exists (below
+//   maxp's count);
 // - hmtx holds the metrics of every glyph;
 // - TrueType outlines: loca holds an offset for every glyph, each inside
 //   glyf and in order; each glyph's points and flags fit in its own bytes;
