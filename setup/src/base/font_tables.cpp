@@ -150,8 +150,46 @@ Status format_4_lookup(Bytes s, std::uint32_t c, unsigned glyphs) {
   return glyph_exists(s.u16(at), glyphs);
 }
 
+// The usual subtable: search fields that the segment count gives, and
+// segments in order, the last ending at U+FFFF. The search then lands, for
+// every character, on a segment ending at or after it, and checking each
+// segment's characters once covers everything the rasteriser can read.
+bool format_4_is_ordered(Bytes s, std::size_t segments) {
+  std::size_t power = 1, log2 = 0;
+  while (power * 2 <= segments) power *= 2, ++log2;
+  if ((s.u16(8) >> 1) != power || s.u16(10) != log2 || (s.u16(12) >> 1) != segments - power) return false;
+  for (std::size_t i = 1; i < segments; ++i) {
+    if (s.u16(14 + 2 * i) < s.u16(12 + 2 * i)) return false;
+  }
+  return s.u16(12 + 2 * segments) == 0xFFFF;
+}
+
+Status check_format_4_segments(Bytes s, std::size_t segments, unsigned glyphs) {
+  const std::size_t ends = 14, starts = 16 + 2 * segments, deltas = 16 + 4 * segments, ranges = 16 + 6 * segments;
+  for (std::size_t i = 0; i < segments; ++i) {
+    const std::uint32_t end = s.u16(ends + 2 * i), start = s.u16(starts + 2 * i);
+    const std::uint32_t delta = s.u16(deltas + 2 * i), range_offset = s.u16(ranges + 2 * i);
+    if (start > end) continue;  // no character reaches it
+    if (range_offset == 0) {
+      // Glyphs (start + delta) to (end + delta), modulo 65536; a run that
+      // wraps passes 0xFFFF, which is no glyph.
+      RETURN_IF_FAULT(glyph_exists(((start + delta) & 0xFFFF) + (end - start), glyphs));
+      continue;
+    }
+    const std::uint64_t at = ranges + 2 * i + std::uint64_t{range_offset};
+    if (!s.has(at, 2 * std::uint64_t{end - start + 1})) return fault("cmap: a segment's glyph array past its table");
+    for (std::uint32_t k = 0; k <= end - start; ++k) RETURN_IF_FAULT(glyph_exists(s.u16(at + 2 * k), glyphs));
+  }
+  return Status::success();
+}
+
 Status check_format_4(Bytes s, unsigned glyphs) {
   if (!s.has(0, 14)) return fault("cmap: a subtable past its table");
+  const std::size_t segments = s.u16(6) >> 1;
+  if (segments > 0 && s.has(16, 8 * std::uint64_t{segments}) && format_4_is_ordered(s, segments)) {
+    return check_format_4_segments(s, segments, glyphs);
+  }
+  // Anything else: every character's search as it goes.
   for (std::uint32_t c = 0; c <= 0xFFFF; ++c) RETURN_IF_FAULT(format_4_lookup(s, c, glyphs));
   return Status::success();
 }
