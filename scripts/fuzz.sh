@@ -3,9 +3,10 @@
 # clang, AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer) and runs
 # each for SECONDS (default 10), starting from its seed corpus in
 # tests/fuzz/corpus/ (the font check's seeds are small fonts cut from the
-# installed Noto fonts, written into the build by tools/font_seeds.py). Exits non-zero when any target finds an input that
-# crashes it or breaks one of its properties; the input is kept in
-# build/fuzz/findings/ and its name printed.
+# installed Noto fonts, written into the build by tools/font_seeds.py). Exits
+# non-zero when any target finds an input that crashes it or breaks one of
+# its properties; the input is kept in build/fuzz/findings/ and its name
+# printed.
 #
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
