@@ -25,7 +25,8 @@ namespace {
 // toolkit's horizontal oversampling.
 constexpr float PIXEL_HEIGHTS[] = {13.0f, 54.0f};
 constexpr int OVERSAMPLE_H = 2;
-// Larger glyphs do not fit the atlas, which leaves them out.
+// Bitmaps no larger, to keep each run short: the rasteriser clips an
+// outline to its bitmap the same way at any size.
 constexpr int MAX_GLYPH_PIXELS = 512;
 
 // Characters the window may ask for: Latin and its punctuation, kana, a
