@@ -4,7 +4,10 @@
 // does towards its setup program: it holds the instance mutex while it runs,
 // it exits promptly when the quit event is set, and a second start leaves the
 // running copy alone. Its window shows the product name, version and the
-// folder it runs from, so a launch by the installer is visible.
+// folder it runs from, so a launch by the installer is visible. When the
+// variable VELMORA_STAND_IN_REPORT names a file, it writes its working folder
+// and its command line there (UTF-8, a line each), so the tests of the
+// installer's launch can see how it was started.
 #include <windows.h>
 
 #include <string>
@@ -22,6 +25,28 @@ std::wstring running_folder() {
   std::wstring folder(path, n < std::size(path) ? n : 0);
   const auto sep = folder.find_last_of(L"\\/");
   return sep == std::wstring::npos ? folder : folder.substr(0, sep);
+}
+
+std::string utf8(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+void report_how_started() {
+  wchar_t report[MAX_PATH * 4] = {};
+  const DWORD length = GetEnvironmentVariableW(L"VELMORA_STAND_IN_REPORT", report, static_cast<DWORD>(std::size(report)));
+  if (length == 0 || length >= std::size(report)) return;
+  wchar_t folder[MAX_PATH * 4] = {};
+  const DWORD folder_length = GetCurrentDirectoryW(static_cast<DWORD>(std::size(folder)), folder);
+  const std::string text = utf8(std::wstring(folder, folder_length < std::size(folder) ? folder_length : 0)) + "\n" +
+                           utf8(GetCommandLineW()) + "\n";
+  HANDLE file = CreateFileW(report, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
 }
 
 void paint(HWND hwnd) {
@@ -105,6 +130,7 @@ int run(HWND hwnd, HANDLE quit) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  report_how_started();
   HANDLE mutex = CreateMutexW(nullptr, FALSE, setup::INSTANCE_MUTEX_W);
   if (!mutex) return 1;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {

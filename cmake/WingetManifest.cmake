@@ -8,7 +8,8 @@
 # uninstall key from setup/src/sys/product.h, so AppsAndFeaturesEntries
 # matches the uninstall entry the program writes. The switches and return
 # codes follow the command line (setup/src/command_line.h): /S installs
-# silently, 0 is its only success, 1 a failed install.
+# silently, /passive with the window's progress and no questions, /dir= names
+# the folder of a first install; 0 is the only success, 1 a failed install.
 
 set(VELMORA_INSTALLER_URL "" CACHE STRING
     "Where the package manager downloads the setup file from (https); empty: a placeholder under the product's web page")

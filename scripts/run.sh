@@ -81,7 +81,7 @@ setup_window() {
 set +e
 if ! opens_window "$@" || { [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; }; then
   # Wine prints the first line on every start of a 64-bit-only installation.
-  wine "$setup_exe" "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2)
+  "$here/scripts/without-aslr.sh" wine "$setup_exe" "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2)
   rc=$?
 else
   if [ -n "${DISPLAY:-}" ]; then
@@ -92,7 +92,7 @@ else
   # this display, and a window started now would get no OpenGL: end it.
   wineserver -k 2>/dev/null || true
   private_display
-  wine "$setup_exe" "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2) &
+  "$here/scripts/without-aslr.sh" wine "$setup_exe" "$@" 2> >(grep -v 'it looks like wine32 is missing' >&2) &
   pid=$!  # wine's own process id, which its X windows carry
   window=$(setup_window "$pid")
   if [ -n "$window" ]; then

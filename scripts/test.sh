@@ -7,4 +7,5 @@ build=${BUILD_DIR:-$here/build}
 "$here/scripts/build.sh"
 cd "$build"
 jobs=$(nproc)
-exec ctest --output-on-failure --timeout 600 -j "$jobs" "$@"
+# Everything the suite starts under Wine inherits the switch.
+exec "$here/scripts/without-aslr.sh" ctest --output-on-failure --timeout 600 -j "$jobs" "$@"

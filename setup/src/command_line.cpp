@@ -17,6 +17,18 @@ std::optional<std::uint32_t> parse_process_id(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
+namespace {
+
+// The value of "<word>=<value>": the text after the equals sign of the
+// unfolded argument (folding changed ASCII letters only, so it sits at the
+// same offset); an empty value is none.
+std::optional<std::string> value_after(const std::wstring& arg, std::string_view word) {
+  std::string value = utf8_from_utf16(arg).substr(1 + word.size());
+  return value.empty() ? std::nullopt : std::optional<std::string>(std::move(value));
+}
+
+}  // namespace
+
 CommandLine parse_command_line(std::span<const std::wstring> args) {
   CommandLine cmd;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -24,6 +36,7 @@ CommandLine parse_command_line(std::span<const std::wstring> args) {
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
     const std::string_view word = std::string_view(arg).substr(1);
     static constexpr std::string_view log_word = "log=";
+    static constexpr std::string_view dir_word = "dir=";
     const bool has_value = i + 1 < args.size();
     if (word == "u" || word == "uninstall") {
       cmd.uninstall = true;
@@ -31,15 +44,16 @@ CommandLine parse_command_line(std::span<const std::wstring> args) {
       cmd.silent = true;
     } else if (word == "run") {
       cmd.run = true;
+    } else if (word == "passive") {
+      cmd.passive = true;
     } else if (word == "_wait") {
       cmd.wait_pid = has_value ? parse_process_id(utf8_from_utf16(args[++i])) : std::nullopt;
     } else if (word == "_cleanup") {
       cmd.cleanup_dir = has_value ? std::optional<std::wstring>(args[++i]) : std::nullopt;
     } else if (word.starts_with(log_word)) {
-      // Folding changed ASCII letters only, so the value sits at the same
-      // offset in the unfolded text.
-      std::string value = utf8_from_utf16(args[i]).substr(1 + log_word.size());
-      cmd.log_path = value.empty() ? std::nullopt : std::optional<std::string>(std::move(value));
+      cmd.log_path = value_after(args[i], log_word);
+    } else if (word.starts_with(dir_word)) {
+      cmd.install_dir = value_after(args[i], dir_word);
     }
   }
   return cmd;
@@ -48,7 +62,7 @@ CommandLine parse_command_line(std::span<const std::wstring> args) {
 SetupMode choose_mode(const CommandLine& cmd, bool running_as_uninstaller) {
   if (cmd.cleanup_dir) return mode::Cleanup{*cmd.cleanup_dir, cmd.wait_pid};
   const bool uninstall = cmd.uninstall || running_as_uninstaller;
-  if (!cmd.silent) return mode::Window{uninstall};
+  if (!cmd.silent) return mode::Window{uninstall, cmd.passive};
   if (uninstall) return mode::SilentUninstall{};
   return mode::SilentInstall{cmd.run};
 }

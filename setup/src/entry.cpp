@@ -3,13 +3,13 @@
 #include <windows.h>
 
 #include "base/argv.h"
-#include "base/utf.h"
 #include "command_line.h"
 #include "install/install.h"
 #include "install/self_removal.h"
 #include "install/transaction_lock.h"
 #include "install/uninstall.h"
 #include "silent_log.h"
+#include "unattended.h"
 #include "sys/existing_install.h"
 #include "sys/folders.h"
 #include "sys/handles.h"
@@ -26,30 +26,14 @@ std::vector<std::wstring> process_arguments() {
 
 namespace {
 
-// The first line of a silent run's log: which program, which version, and
-// the command line it was given.
-void log_start(SilentLog& log) {
-  if (log.path) log.write({DISPLAY_NAME, " ", PAYLOAD_VERSION, ": ", utf8_from_utf16(GetCommandLineW())});
-}
-
-std::uint32_t run_silent_install(bool run, SilentLog& log) {
+std::uint32_t run_silent_install(const CommandLine& cmd, SilentLog& log) {
   // The payload inflates while the known folders load shell32 (and with it
   // user32 and gdi32, slow to start) and the registry is read.
   PayloadInflatedAhead payload;
   const UserFolders folders = user_folders();
-  const auto existing = find_existing_install();
-  // An update keeps the user's current choice of a desktop shortcut.
-  const InstallRequest request = existing ? InstallRequest{existing->install_dir, desktop_shortcut_exists(folders)}
-                                          : InstallRequest{default_install_dir(folders), true};
-  log.write({message_text(Msg::Installing, log.lang), " ", request.install_dir});
-  wait_for_app_exit(request.install_dir);
-  const auto install = [&] { return run_install(request, log, [&] { return payload.take(); }); };
-  if (const Status installed = run_locked(install); !installed.ok()) {
-    log.write(Msg::Failed, installed.error());
-    return log.exit_with(EXIT_FAILED);
-  }
-  log.write(Msg::InstallFinished, PAYLOAD_VERSION);
-  if (run) launch_app(request.install_dir);
+  const InstallPlan plan = plan_install(find_existing_install(), folders, cmd.install_dir);
+  if (!run_unattended_install(plan, [&] { return payload.take(); }, log, log).ok()) return log.exit_with(EXIT_FAILED);
+  if (cmd.run) launch_app(plan.request.install_dir);
   return log.exit_with(EXIT_OK);
 }
 
@@ -59,20 +43,26 @@ std::uint32_t run_silent_uninstall(SilentLog& log) {
     log.write(Msg::NotInstalled);
     return log.exit_with(EXIT_NOT_INSTALLED);
   }
-  log.write({message_text(Msg::Uninstalling, log.lang), " ", *target});
-  wait_for_app_exit(*target, RunningScope::FolderOnly);
-  // A silent uninstall never deletes the user's settings or fight history.
-  if (const Status removed = run_locked([&] { return run_uninstall(*target, false, log); }); !removed.ok()) {
-    log.write(Msg::Failed, removed.error());
-    return log.exit_with(EXIT_FAILED);
-  }
-  log.write(Msg::UninstallFinished);
-  return log.exit_with(EXIT_OK);
+  const Expected<UninstallEnd> removed = run_unattended_uninstall(*target, log, log);
+  if (!removed.ok()) return log.exit_with(EXIT_FAILED);
+  return log.exit_with(removed.value() == UninstallEnd::NothingLeft ? EXIT_NOT_INSTALLED : EXIT_OK);
 }
 
 // The window decides between install and update itself; a failed job shown
-// in the window still ends with 0.
-std::uint32_t run_window(bool uninstall) { return start_gui(uninstall).ok() ? EXIT_OK : EXIT_FAILED; }
+// in the window still ends with 0. With /passive the window runs the job of
+// a silent run, logs like one and ends with its exit code.
+std::uint32_t run_window(const CommandLine& cmd, const mode::Window& window) {
+  WindowStart start{window.uninstall, cmd.install_dir, window.passive, cmd.run, nullptr};
+  if (!window.passive) {
+    const Expected<std::uint32_t> ended = start_gui(start);
+    return ended.ok() ? ended.value() : EXIT_FAILED;
+  }
+  start.log = std::make_shared<SilentLog>(cmd.log_path);
+  start.log->write_start();
+  const Expected<std::uint32_t> ended = start_gui(start);
+  if (!ended.ok()) start.log->write({"the window cannot open: ", ended.error()});
+  return start.log->exit_with(ended.ok() ? ended.value() : EXIT_FAILED);
+}
 
 std::uint32_t run_mode(std::span<const std::wstring> args) {
   const CommandLine cmd = parse_command_line(args.empty() ? args : args.subspan(1));
@@ -83,11 +73,11 @@ std::uint32_t run_mode(std::span<const std::wstring> args) {
   }
   sweep_stale_copies();
   const SetupMode mode = choose_mode(cmd, running_as_uninstaller());
-  if (const auto* window = std::get_if<mode::Window>(&mode)) return run_window(window->uninstall);
+  if (const auto* window = std::get_if<mode::Window>(&mode)) return run_window(cmd, *window);
   SilentLog log(cmd.log_path);
-  log_start(log);
+  log.write_start();
   if (std::holds_alternative<mode::SilentUninstall>(mode)) return run_silent_uninstall(log);
-  return run_silent_install(std::get<mode::SilentInstall>(mode).run, log);
+  return run_silent_install(cmd, log);
 }
 
 }  // namespace

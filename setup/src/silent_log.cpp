@@ -3,35 +3,64 @@
 #include <cmath>
 
 #include "base/digits.h"
+#include "base/utf.h"
 #include "sys/files.h"
+#include "sys/product.h"
 
 namespace setup {
 
-SilentLog::SilentLog(const std::optional<std::string>& given) {
+namespace {
+
+// A line is made in memory before it is written: running out of memory (or
+// any other failure) there loses that line and nothing else. The log is the
+// one part of a run that must never change how the run ends.
+template <class Writing>
+void without_failing(Writing&& writing) noexcept {
+  try {
+    writing();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+SilentLog::SilentLog(const std::optional<std::string>& given) noexcept {
   if (!given) return;
-  // A path that cannot be made absolute is used as given: its writes fail
-  // or land where Windows puts them, and the run goes on either way.
-  path = full_path(*given).value_or(*given);
-  lang = detect_language();
+  without_failing([&] {
+    // A path that cannot be made absolute is used as given: its writes fail
+    // or land where Windows puts them, and the run goes on either way.
+    path = full_path(*given).value_or(*given);
+    lang = detect_language();
+  });
 }
 
-void SilentLog::write(std::initializer_list<std::string_view> parts) {
+void SilentLog::write(std::initializer_list<std::string_view> parts) noexcept {
   if (!path) return;
-  SYSTEMTIME now;
-  GetSystemTime(&now);
-  (void)append_to_file(*path, log_line(now, parts));
+  without_failing([&] {
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    (void)append_to_file(*path, log_line(now, parts));
+  });
 }
 
-void SilentLog::write(Msg msg, std::string_view value) {
-  if (path) write({format_message(msg, lang, value)});
+void SilentLog::write(Msg msg, std::string_view value) noexcept {
+  if (path) without_failing([&] { write({format_message(msg, lang, value)}); });
 }
 
-void SilentLog::report(float progress, Msg step) {
-  if (path) write({std::to_string(std::lround(progress * 100.0f)), "% ", message_text(step, lang)});
+void SilentLog::write_start() noexcept {
+  if (path) {
+    without_failing([&] { write({DISPLAY_NAME, " ", PAYLOAD_VERSION, ": ", utf8_from_utf16(GetCommandLineW())}); });
+  }
 }
 
-std::uint32_t SilentLog::exit_with(std::uint32_t code) {
-  if (path) write({"exit code ", std::to_string(code)});
+void SilentLog::report(float progress, Msg step) noexcept {
+  if (path) {
+    without_failing([&] { write({std::to_string(std::lround(progress * 100.0f)), "% ", message_text(step, lang)}); });
+  }
+}
+
+std::uint32_t SilentLog::exit_with(std::uint32_t code) noexcept {
+  if (path) without_failing([&] { write({"exit code ", std::to_string(code)}); });
   return code;
 }
 

@@ -8,7 +8,9 @@
 // the exit code. The file is opened for each line and closed again, so it is
 // never held while the transaction replaces or removes files, also when it
 // lies in the install folder. Writing is best effort: a log that cannot be
-// written changes neither what the run does nor its exit code. Without a
+// written (also for lack of memory, or a path that is a link or another
+// file's second name) changes neither what the run does nor its exit code,
+// and nothing here throws. Without a
 // path nothing is written anywhere. The window never logs.
 #pragma once
 
@@ -30,17 +32,20 @@ namespace setup {
 struct SilentLog final : ProgressSink {
   // A relative path is made absolute here, against the current folder at
   // the start, since the uninstall moves the current folder away.
-  explicit SilentLog(const std::optional<std::string>& path);
+  explicit SilentLog(const std::optional<std::string>& path) noexcept;
 
   // Appends one line made of the parts (a line break inside a part is kept
   // as it is).
-  void write(std::initializer_list<std::string_view> parts);
+  void write(std::initializer_list<std::string_view> parts) noexcept;
   // Appends the message in the log's language, its placeholder filled.
-  void write(Msg msg, std::string_view value = {});
+  void write(Msg msg, std::string_view value = {}) noexcept;
+  // The first line of a run: which program, which version, and the command
+  // line it was given.
+  void write_start() noexcept;
   // "<percent>% <step>".
-  void report(float progress, Msg step) override;
+  void report(float progress, Msg step) noexcept override;
   // Appends "exit code <code>" and returns the code.
-  std::uint32_t exit_with(std::uint32_t code);
+  std::uint32_t exit_with(std::uint32_t code) noexcept;
 
   std::optional<std::string> path;  // absolute; nothing when not logging
   Lang lang = Lang::En;              // the language the window would use

@@ -4,6 +4,8 @@
 // for the mutex), so each runs as a test of its own, in its own prefix.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "base/path.h"
 #include "base/utf.h"
 #include "support/fixtures.h"
@@ -89,6 +91,31 @@ TEST_F(ClosingTest, ApplicationFinishingItsExitAfterReleasingTheMutexIsNotTermin
   EXPECT_EQ(app_exit_code(0), 0u) << "it finished on its own";
   EXPECT_EQ(read_text(marker), "quit\ndone\n") << "its work after the mutex was completed";
   EXPECT_EQ(read_bytes(installed_app), read_bytes(stand_in_app_exe()));
+}
+
+// A slow shutdown: the mutex goes 3 s after the request, well inside the
+// 8 s the setup program waits for it, and the request itself comes only after
+// the 10 s the application is given to exit unasked.
+TEST_F(ClosingTest, ApplicationHoldingItsMutexForAWhileIsWaitedForAndNotTerminated) {
+  DeleteFileW(utf16_from_utf8(marker).c_str());
+  install_fake_app();
+  start_app(installed_app, {"--hold-ms", "3000", "--marker", marker});
+  const auto start = std::chrono::steady_clock::now();
+  const auto r = run_and_wait(Launch{setup_exe(), {"/S"}});
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.exit_code, 0u);
+  EXPECT_EQ(app_exit_code(0), 0u) << "it finished on its own";
+  EXPECT_EQ(read_text(marker), "quit\ndone\n");
+  EXPECT_GE(elapsed, std::chrono::seconds(10 + 3)) << "the patience, then the wait for the mutex";
+  EXPECT_EQ(read_bytes(installed_app), read_bytes(stand_in_app_exe()));
+}
+
+TEST_F(ClosingTest, SilentUninstallClosesTheApplicationFirst) {
+  start_app(installed_app, {});
+  const auto r = run_and_wait(Launch{join_path(dir, UNINSTALLER_EXE), {"/S"}});
+  EXPECT_EQ(r.exit_code, 0u);
+  EXPECT_EQ(app_exit_code(5000), 0u) << "it was asked to quit and did, not terminated (exit code 1)";
+  EXPECT_FALSE(exists(dir));
 }
 
 TEST_F(ClosingTest, CopyRunningFromAnotherFolderIsAskedButNeverTerminated) {

@@ -11,6 +11,7 @@
 #include "support/fixtures.h"
 #include "support/process.h"
 #include "sys/product.h"
+#include "sys/running_app.h"
 
 namespace setup {
 namespace {
@@ -21,6 +22,7 @@ class DamagedPayloadTest : public testing::Test {
  protected:
   void SetUp() override { remove_product(); }
   void TearDown() override {
+    end_running_app(dir);
     remove_product();
     DeleteFileW(utf16_from_utf8(copy).c_str());
     RemoveDirectoryW(utf16_from_utf8(work).c_str());
@@ -45,6 +47,21 @@ class DamagedPayloadTest : public testing::Test {
     EXPECT_TRUE(r.started);
     EXPECT_FALSE(r.timed_out);
     return r.exit_code;
+  }
+
+  // The setup file with one silently damaging byte in its payload.
+  Bytes damaged_setup_file() {
+    const Bytes setup_file = read_bytes(setup_exe());
+    const Bytes stream = read_bytes(PAYLOAD_STREAM_PATH);
+    const auto found = std::search(setup_file.begin(), setup_file.end(), stream.begin(), stream.end());
+    EXPECT_NE(found, setup_file.end()) << "the payload is linked as it was packed";
+    const std::size_t at = silently_damaging_position(stream, stream.size() / 2, read_bytes(stand_in_app_exe()));
+    EXPECT_LT(at, stream.size());
+    Bytes damaged = setup_file;
+    if (found != setup_file.end() && at < stream.size()) {
+      damaged[static_cast<std::size_t>(found - setup_file.begin()) + at] ^= 0x10;
+    }
+    return damaged;
   }
 
   UserFolders folders = user_folders();
@@ -76,6 +93,33 @@ TEST_F(DamagedPayloadTest, OneChangedByteThatStillInflatesIsRefusedBeforeAnythin
   // The same copy undamaged installs.
   EXPECT_EQ(run_copy(setup_file), 0u);
   EXPECT_EQ(read_bytes(join_path(dir, APP_EXE)), app);
+}
+
+// A setup that cannot install must not cost the player the running meter:
+// the payload is refused before the application is asked to quit.
+TEST_F(DamagedPayloadTest, RunningApplicationIsLeftAloneWhenThePayloadIsDamaged) {
+  make_folder(work);
+  ASSERT_EQ(run_and_wait(Launch{setup_exe(), {"/S"}}).exit_code, 0u);
+  const std::string installed_app = join_path(dir, APP_EXE);
+  HANDLE app = start_process(Launch{installed_app, {}, {}, dir});
+  ASSERT_TRUE(app);
+  for (int i = 0; i < 200 && find_running_app(dir).empty(); ++i) Sleep(25);
+  ASSERT_FALSE(find_running_app(dir).empty());
+
+  const std::string log = join_path(work, "damaged.log");
+  const Bytes damaged = damaged_setup_file();
+  write_bytes(copy, std::string_view(reinterpret_cast<const char*>(damaged.data()), damaged.size()));
+  const auto r = run_and_wait(Launch{copy, {"/S", "/log=" + log}});
+  EXPECT_EQ(r.exit_code, 1u);
+  EXPECT_EQ(WaitForSingleObject(app, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the application was closed";
+  EXPECT_TRUE(instance_mutex_exists()) << "and still holds its mutex: it was not asked to quit";
+  EXPECT_NE(read_text(log).find("payload: the inflated data is damaged"), std::string::npos) << read_text(log);
+  EXPECT_EQ(read_bytes(installed_app), read_bytes(stand_in_app_exe())) << "the installed application is unchanged";
+
+  TerminateProcess(app, 0);
+  WaitForSingleObject(app, 5000);
+  CloseHandle(app);
+  DeleteFileW(utf16_from_utf8(log).c_str());
 }
 
 }  // namespace

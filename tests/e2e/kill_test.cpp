@@ -31,28 +31,37 @@ using Micros = std::chrono::microseconds;
 constexpr DWORD KILLED = 77;  // the exit code the kill gives
 
 // Where the run is when the kill comes: a condition polled without pause
-// from the start, then a further delay spun through.
+// from the start, then a further delay spun through. A named point (no
+// random moment) must be reached, or the run it stands for never happens.
 struct KillPoint {
   std::string name;
   std::function<bool()> reached;
   Micros delay{0};
+  bool random = false;
 };
 
-// True when the kill ended the process (false: it had finished before).
-bool run_and_kill(const Launch& launch, const KillPoint& point) {
+struct KillOutcome {
+  bool reached = false;  // the condition held while the run went on, or once it had ended
+  bool killed = false;   // the kill ended the process (false: it had finished before)
+};
+
+KillOutcome run_and_kill(const Launch& launch, const KillPoint& point) {
   HANDLE process = start_process(launch);
   const DWORD start_error = process ? 0 : GetLastError();
   EXPECT_TRUE(process) << point.name << ": the start failed with system error " << start_error << "; " << launch.exe
                        << (exists(launch.exe) ? " exists" : " does not exist");
-  if (!process) return false;
-  bool reached = false;
-  while (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+  if (!process) return {};
+  KillOutcome outcome;
+  // The condition is looked at once more after the end is seen, so a step
+  // that ends the run still counts as reached however late the poll comes.
+  for (bool ended = false; !ended;) {
+    ended = WaitForSingleObject(process, 0) != WAIT_TIMEOUT;
     if (point.reached()) {
-      reached = true;
+      outcome.reached = true;
       break;
     }
   }
-  if (reached) {
+  if (outcome.reached) {
     for (const auto until = Clock::now() + point.delay; Clock::now() < until;) {
     }
     TerminateProcess(process, KILLED);
@@ -61,7 +70,8 @@ bool run_and_kill(const Launch& launch, const KillPoint& point) {
   DWORD code = 0;
   GetExitCodeProcess(process, &code);
   CloseHandle(process);
-  return code == KILLED;
+  outcome.killed = code == KILLED;
+  return outcome;
 }
 
 // How long an undisturbed run takes, for the random moments.
@@ -175,16 +185,19 @@ TEST_P(KillInstall, LeavesTheApplicationWholeAndTheNextRunCompletes) {
       {"when the registration gets its name", [] { return uninstall_value("DisplayName").has_value(); }},
   };
   for (int i = 0; i < 6; ++i) {
-    points.push_back({"inside the application's write", appears(app_temp), random_up_to(random, Micros(1500))});
-    points.push_back({"inside the uninstaller's write", appears(uninstaller_temp), random_up_to(random, Micros(6000))});
-    points.push_back({"at a random moment", [] { return true; }, random_up_to(random, whole_run)});
+    points.push_back({"inside the application's write", appears(app_temp), random_up_to(random, Micros(1500)), true});
+    points.push_back(
+        {"inside the uninstaller's write", appears(uninstaller_temp), random_up_to(random, Micros(6000)), true});
+    points.push_back({"at a random moment", [] { return true; }, random_up_to(random, whole_run), true});
   }
 
   int landed = 0;
   for (const KillPoint& point : points) {
     const std::string name = point.name + " (+" + std::to_string(point.delay.count()) + " us)";
     make_previous_state();
-    const bool killed = run_and_kill(install, point);
+    const KillOutcome outcome = run_and_kill(install, point);
+    const bool killed = outcome.killed;
+    EXPECT_TRUE(outcome.reached || point.random) << name << ": never reached";
     landed += killed;
     std::cout << (killed ? "killed " : "ended before the kill ") << name << ": left " << list_tree(dir).size()
               << " files, temporary file " << size_of(app_temp).value_or(0) << " + "
@@ -199,7 +212,7 @@ TEST_P(KillInstall, LeavesTheApplicationWholeAndTheNextRunCompletes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, KillInstall, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Update" : "Fresh"; });
+                         [](const testing::TestParamInfo<bool>& param_info) { return param_info.param ? "Update" : "Fresh"; });
 
 // The installed uninstaller killed, with the user's settings in the folder.
 class KillUninstall : public KillBase {
@@ -226,14 +239,16 @@ TEST_F(KillUninstall, KeepsTheSettingsAndTheNextRunCompletesTheRemoval) {
       {"when the uninstaller has left the folder", vanishes(uninstaller)},
   };
   for (int i = 0; i < 10; ++i) {
-    points.push_back({"at a random moment", [] { return true; }, random_up_to(random, whole_run)});
+    points.push_back({"at a random moment", [] { return true; }, random_up_to(random, whole_run), true});
   }
 
   int landed = 0;
   for (const KillPoint& point : points) {
     const std::string name = point.name + " (+" + std::to_string(point.delay.count()) + " us)";
     ASSERT_NO_FATAL_FAILURE(install_with_settings());
-    const bool killed = run_and_kill(uninstall, point);
+    const KillOutcome outcome = run_and_kill(uninstall, point);
+    const bool killed = outcome.killed;
+    EXPECT_TRUE(outcome.reached || point.random) << name << ": never reached";
     landed += killed;
     std::cout << (killed ? "killed " : "ended before the kill ") << name << ": left " << list_tree(dir).size()
               << " files\n";

@@ -1,6 +1,8 @@
 // The installed uninstaller removing itself and its folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "base/path.h"
 #include "base/utf.h"
 #include "install/self_removal.h"
@@ -123,6 +125,7 @@ class CleanupWait : public testing::Test {
     write_bytes(uninstaller, "MZ");
     waited_for = start_process(Launch{fake_app_exe(), {}}, &waited_pid);
     ASSERT_TRUE(waited_for);
+    cleanup_started = std::chrono::steady_clock::now();
     cleanup = start_process(Launch{setup_exe(), {"/_cleanup", dir, "/_wait", std::to_string(waited_pid)}});
     ASSERT_TRUE(cleanup);
   }
@@ -142,6 +145,7 @@ class CleanupWait : public testing::Test {
   DWORD waited_pid = 0;
   HANDLE waited_for = nullptr;
   HANDLE cleanup = nullptr;
+  std::chrono::steady_clock::time_point cleanup_started;
 };
 
 TEST_F(CleanupWait, DeletesOnlyOnceTheUninstallerHasExited) {
@@ -152,9 +156,12 @@ TEST_F(CleanupWait, DeletesOnlyOnceTheUninstallerHasExited) {
   EXPECT_FALSE(exists(dir));
 }
 
+// Timed against the half minute itself, not the code's constant, so that a
+// shortened wait shows here.
 TEST_F(CleanupWait, GoesAheadWhenTheUninstallerOutlivesTheWait) {
-  ASSERT_EQ(WaitForSingleObject(cleanup, CLEANUP_WAIT_MS + 20000), static_cast<DWORD>(WAIT_OBJECT_0))
+  ASSERT_EQ(WaitForSingleObject(cleanup, 30000 + 20000), static_cast<DWORD>(WAIT_OBJECT_0))
       << "it waited without limit";
+  EXPECT_GE(std::chrono::steady_clock::now() - cleanup_started, std::chrono::seconds(30)) << "it gave up early";
   EXPECT_EQ(WaitForSingleObject(waited_for, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_FALSE(exists(dir)) << "the uninstaller's file was not locked, so it went";
 }

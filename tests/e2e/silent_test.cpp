@@ -1,8 +1,10 @@
 // The shipped setup executable run silently, as a script would run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
+#include "base/argv.h"
 #include "base/path.h"
 #include "base/utf.h"
 #include "support/fixtures.h"
@@ -50,11 +52,29 @@ TEST_F(SilentTest, InstallsIntoTheDefaultFolderWithBothShortcuts) {
 }
 
 TEST_F(SilentTest, RunStartsTheApplicationAfterTheInstall) {
-  ASSERT_EQ(run_setup({"/silent", "/run"}), 0u);
+  // The stand-in writes there how it was started; the setup program runs
+  // from another folder than the one the application must start in.
+  const std::string report = join_path(temp_folder(), "stand-in-started.txt");
+  DeleteFileW(utf16_from_utf8(report).c_str());
+  const auto r = run_and_wait(Launch{setup_exe(), {"/silent", "/run"}, {{"VELMORA_STAND_IN_REPORT", report}}});
+  ASSERT_EQ(r.exit_code, 0u);
   RunningList running;
   for (int i = 0; i < 100 && running.empty(); ++i, Sleep(50)) running = find_running_app(dir);
   EXPECT_EQ(running.size(), 1u);
   EXPECT_NE(running.at(0), 0u) << "started from the install folder";
+
+  std::string started;
+  for (int i = 0; i < 100 && std::count(started.begin(), started.end(), '\n') < 2; ++i, Sleep(50)) {
+    if (exists(report)) started = read_text(report);
+  }
+  const std::size_t end_of_folder = started.find('\n');
+  ASSERT_NE(end_of_folder, std::string::npos) << "the stand-in wrote no report";
+  EXPECT_TRUE(same_path(started.substr(0, end_of_folder), dir)) << "working folder " << started.substr(0, end_of_folder);
+  const std::string command_line = started.substr(end_of_folder + 1, started.find('\n', end_of_folder + 1) - end_of_folder - 1);
+  const std::vector<std::string> args = split_command_line(std::string_view(command_line));
+  ASSERT_EQ(args.size(), 1u) << "no arguments: " << command_line;
+  EXPECT_TRUE(same_path(args[0], join_path(dir, APP_EXE))) << command_line;
+  DeleteFileW(utf16_from_utf8(report).c_str());
 }
 
 TEST_F(SilentTest, UpdateKeepsFolderSettingsAndTheUsersShortcutChoice) {

@@ -3,12 +3,16 @@
 // two silent runs started together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "base/path.h"
+#include "base/utf.h"
 #include "support/fixtures.h"
 #include "support/product_test.h"
 #include "support/process.h"
+#include "sys/folders.h"
 #include "sys/named_mutex.h"
 #include "sys/product.h"
 
@@ -20,7 +24,8 @@ using namespace testing_support;
 // A started setup process, waited for and closed by its owner.
 class Started {
  public:
-  explicit Started(std::vector<std::string> args) : handle_(start_process(Launch{setup_exe(), std::move(args)})) {}
+  explicit Started(std::vector<std::string> args, const std::string& exe = setup_exe())
+      : handle_(start_process(Launch{exe, std::move(args)})) {}
   Started(const Started&) = delete;
   Started& operator=(const Started&) = delete;
   ~Started() {
@@ -104,6 +109,51 @@ TEST_F(TransactionLockTest, InstallAndUninstallStartedTogetherLeaveAllOrNothing)
         << ", Start-menu shortcut " << exists(start_menu_shortcut_path(folders));
     remove_product();
   }
+}
+
+// Two uninstallers of one install started together (a script that runs
+// uninstall.exe /S twice): they queue on the lock, the first removes
+// everything, its own file included, and the second, which runs from that
+// same file, finds nothing left: "nothing installed", as a second run after
+// the first would be told. Neither fails.
+TEST_F(TransactionLockTest, TwoUninstallersStartedTogetherRemoveAllAndNeitherFails) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    install();
+    hold_the_lock();
+    std::vector<DWORD> codes;
+    {
+      const Started first({"/S"}, uninstaller);
+      const Started second({"/S"}, uninstaller);
+      EXPECT_TRUE(first.running(2000) && second.running(0)) << "both wait for the lock";
+      lock = OwnedMutex();
+      for (const Started* run : {&first, &second}) codes.push_back(run->exit_code(120000).value_or(99));
+    }
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<DWORD>{0, 2}));
+    EXPECT_TRUE(fully_removed()) << "registration " << uninstall_key_exists() << ", folder " << exists(dir)
+                                 << ", Start-menu shortcut " << exists(start_menu_shortcut_path(folders));
+    remove_product();
+  }
+}
+
+// The file an uninstaller runs from moved away while it waited (as the
+// first of two uninstallers does): the rest of the install is still
+// removed, and there is no file left to hand over for removal.
+TEST_F(TransactionLockTest, AnUninstallerWhoseFileWasMovedAwayWhileItWaitedStillSucceeds) {
+  install();
+  hold_the_lock();
+  const std::string moved = join_path(temp_folder(), "velmora-moved-uninstaller.exe");
+  {
+    const Started uninstalling({"/S"}, uninstaller);
+    ASSERT_TRUE(uninstalling.running(2000)) << "it waits for the lock";
+    ASSERT_TRUE(MoveFileExW(utf16_from_utf8(uninstaller).c_str(), utf16_from_utf8(moved).c_str(),
+                            MOVEFILE_REPLACE_EXISTING));
+    lock = OwnedMutex();
+    EXPECT_EQ(uninstalling.exit_code(120000), 0u);
+  }
+  EXPECT_TRUE(fully_removed()) << "registration " << uninstall_key_exists() << ", folder " << exists(dir);
+  DeleteFileW(utf16_from_utf8(moved).c_str());
 }
 
 }  // namespace

@@ -146,17 +146,43 @@ TEST_F(InstallTest, FolderThatCannotBeCreatedNamesTheInstallFolder) {
   const std::string blocked = join_path(folders.local_app_data, "Blocked");
   write_bytes(blocked, "a file where a folder should go");
   const std::string target = join_path(blocked, "Velmora DPS Meter");
+  const auto start = std::chrono::steady_clock::now();
   const Status result = run_install({blocked, false}, sink);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
   const Status nested = run_install({target, false}, sink);
   DeleteFileW(utf16_from_utf8(blocked).c_str());
 
   ASSERT_FALSE(result.ok());
   expect_path_error(result.error(), blocked);
   EXPECT_NE(result.error().find("(os error 183)"), std::string::npos) << result.error();
+  EXPECT_GE(elapsed, std::chrono::milliseconds(2700)) << "ten attempts, 300 ms apart";
   ASSERT_FALSE(nested.ok());
   expect_path_error(nested.error(), target);
   EXPECT_FALSE(uninstall_key_exists()) << "nothing after the failure is done";
   EXPECT_FALSE(exists(start_menu_shortcut_path(folders)));
+}
+
+// A folder where a shortcut should go: the install ends there, with the
+// executables written and nothing registered.
+TEST_F(InstallTest, ShortcutThatCannotBeWrittenEndsTheInstallBeforeTheRegistration) {
+  const struct {
+    const char* name;
+    std::string link;
+  } cases[] = {
+      {"Start menu", start_menu_shortcut_path(folders)},
+      {"desktop", desktop_shortcut_path(folders)},
+  };
+  for (const auto& c : cases) {
+    remove_product();
+    make_folder(c.link);
+    const Status result = run_install({dir, true}, sink);
+    RemoveDirectoryW(utf16_from_utf8(c.link).c_str());
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error().rfind(c.link, 0), 0u) << c.name << ": " << result.error();
+    EXPECT_FALSE(uninstall_key_exists()) << c.name;
+    EXPECT_TRUE(exists(app)) << c.name;
+    EXPECT_TRUE(exists(uninstaller)) << c.name;
+  }
 }
 
 TEST_F(InstallTest, WriteReplacingPublishesCompleteFilesOnly) {

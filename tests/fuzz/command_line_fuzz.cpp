@@ -1,5 +1,6 @@
 // The command-line parser and the choice of mode, on any arguments Windows
 // could deliver (any UTF-16 units, split at NUL units).
+#include "base/utf.h"
 #include "command_line.h"
 #include "fuzz_support.h"
 
@@ -24,13 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the clean-up mode carries the folder and the id as parsed");
   } else if (!cmd.silent) {
     fuzz::check(std::holds_alternative<Window>(mode) &&
-                    std::get<Window>(mode).uninstall == (cmd.uninstall || as_uninstaller),
-                "without silent the window opens, in uninstall mode for /u or the uninstaller");
+                    std::get<Window>(mode).uninstall == (cmd.uninstall || as_uninstaller) &&
+                    std::get<Window>(mode).passive == cmd.passive,
+                "without silent the window opens, in uninstall mode for /u or the uninstaller, passive for /passive");
   } else if (cmd.uninstall || as_uninstaller) {
     fuzz::check(std::holds_alternative<SilentUninstall>(mode), "silent and uninstall: the silent uninstall");
   } else {
     fuzz::check(std::holds_alternative<SilentInstall>(mode) && std::get<SilentInstall>(mode).run == cmd.run,
                 "silent alone: the silent install, starting the application on /run");
+  }
+  if (cmd.install_dir) {
+    bool found = false;
+    for (const auto& arg : args) found = found || setup::utf8_from_utf16(arg).ends_with("=" + *cmd.install_dir);
+    fuzz::check(!cmd.install_dir->empty() && found, "a chosen folder is the text after an argument's equals sign");
   }
   if (cmd.cleanup_dir) {
     bool found = false;
@@ -45,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!non_ascii) continue;
     const std::vector<std::wstring> alone{arg};
     const setup::CommandLine single = setup::parse_command_line(alone);
-    fuzz::check(!single.uninstall && !single.silent && !single.run, "a non-ASCII argument sets no option");
+    fuzz::check(!single.uninstall && !single.silent && !single.run && !single.passive,
+                "a non-ASCII argument sets no option");
   }
   return 0;
 }

@@ -5,6 +5,8 @@
 #include "base/argv.h"
 #include "fuzz_support.h"
 
+#include <algorithm>
+
 namespace {
 
 std::vector<std::string> windows_split(std::string_view line) {
@@ -14,9 +16,17 @@ std::vector<std::string> windows_split(std::string_view line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Any text splits, and every argument comes from it.
+  // Whatever any text splits into builds a command line that splits back
+  // into the same arguments: the odd shapes the splitter makes (runs of
+  // quotes and backslashes) are the ones quoting gets wrong.
   const std::string_view text = fuzz::as_text(data, size);
-  for (const auto& arg : windows_split(text)) fuzz::check(arg.size() <= text.size(), "no argument is longer than its line");
+  const std::vector<std::string> split = windows_split(text);
+  if (!split.empty()) {
+    const std::vector<std::string> split_args(split.begin() + 1, split.end());
+    const std::vector<std::string> rebuilt = windows_split(setup::build_command_line("p", split_args));
+    fuzz::check(rebuilt.size() == split.size() && std::equal(split_args.begin(), split_args.end(), rebuilt.begin() + 1),
+                "what the splitter returns builds a line that splits back into it");
+  }
   // A command line never holds NUL; it separates the arguments here.
   const std::vector<std::string> args = fuzz::split_at_nul(text);
   const std::string program = "C:\\Program Files\\Velmora DPS Meter\\uninstall.exe";

@@ -64,7 +64,7 @@ def form_enter_disabled(s):
     w.key("ctrl+a")
     w.type("Games\\Meter")
     w.wait_until(lambda img: not g.close_to(img.pixel(*g.PRIMARY_PROBE), g.ACCENT, 10), "the primary button to dim")
-    ignored(w, "Return", lambda img: not g.is_running(img) and not g.is_finished(img))
+    ignored(w, "Return", g.is_install_form)
     expect(not installed(s), "Enter with a disabled Install button installed something")
 
 

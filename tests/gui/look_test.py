@@ -122,16 +122,13 @@ def folder_validity(s):
         w.key("ctrl+a")
         w.type(text)
         colour, button = (g.TEXT_COLOR, g.ACCENT) if valid else (g.WARNING, DIMMED_ACCENT)
-
-        def shows(img):
-            return (close_to(brightest(img, g.FIELD_TEXT), colour, 4)
-                    and close_to(img.pixel(*g.PRIMARY_PROBE), button, 2))
-        try:
-            img = w.wait_until(shows, "%r drawn as %s" % (text, "valid" if valid else "invalid"), timeout=5)
-        except g.CaseFailed as failure:
-            img = w.shot()
-            raise g.CaseFailed("%s: folder text %s, primary button %s" % (
-                failure, brightest(img, g.FIELD_TEXT), img.pixel(*g.PRIMARY_PROBE)))
+        # One screenshot once the typed keys have had their frames: a shot
+        # from before them would still show the previous row's verdict.
+        w.settle()
+        img = w.shot()
+        expect(close_to(brightest(img, g.FIELD_TEXT), colour, 4) and close_to(img.pixel(*g.PRIMARY_PROBE), button, 2),
+               "%r not drawn as %s: folder text %s, primary button %s" % (
+                   text, "valid" if valid else "invalid", brightest(img, g.FIELD_TEXT), img.pixel(*g.PRIMARY_PROBE)))
         if text == "Games\\Meter":
             w.save_at_rest("form-invalid-folder")
 

@@ -3,6 +3,8 @@
 //   --ignore-quit       never exits when the quit event is set
 //   --linger-ms N       after the quit request, releases the instance mutex
 //                       and only exits N ms later (still saving its work)
+//   --hold-ms N         after the quit request, keeps the instance mutex N ms
+//                       more, then releases it and exits (a slow shutdown)
 //   --marker PATH       appends "quit" when the quit request arrives and
 //                       "done" when it has finished its work and exits
 // It holds the instance mutex and creates the quit event as the real
@@ -32,11 +34,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   bool ignore_quit = false;
+  DWORD hold_ms = 0;
   DWORD linger_ms = 0;
   std::wstring marker;
   for (int i = 1; i < argc; ++i) {
     const std::wstring arg = argv[i];
     if (arg == L"--ignore-quit") ignore_quit = true;
+    if (arg == L"--hold-ms" && i + 1 < argc) hold_ms = static_cast<DWORD>(_wtoi(argv[++i]));
     if (arg == L"--linger-ms" && i + 1 < argc) linger_ms = static_cast<DWORD>(_wtoi(argv[++i]));
     if (arg == L"--marker" && i + 1 < argc) marker = argv[++i];
   }
@@ -48,6 +52,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   WaitForSingleObject(quit, INFINITE);
   append(marker, "quit");
   if (ignore_quit) Sleep(INFINITE);
+  Sleep(hold_ms);
   CloseHandle(mutex);
   Sleep(linger_ms);
   append(marker, "done");

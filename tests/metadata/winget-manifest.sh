@@ -2,8 +2,8 @@
 # The package manager's manifest (build/winget/) against the setup file it
 # was written for, and against what that file does when it is run the way the
 # manifest tells the package manager to run it: the silent and log switches,
-# what each exit code means, and the uninstall entry the package manager
-# looks for afterwards (AppsAndFeaturesEntries, the product code being the
+# what each exit code means, the folder switch and the progress-only switch,
+# and the uninstall entry the package manager looks for afterwards (AppsAndFeaturesEntries, the product code being the
 # uninstall key's name). Python's YAML parser reads the manifest; exiftool,
 # sha256sum and Wine's reg read the setup file and the registry. Runs in a
 # Wine prefix of its own.
@@ -63,22 +63,27 @@ expect "InstallerType" exe "$(field installer InstallerType)"
 expect "Scope" user "$(field installer Scope)"
 expect "UpgradeBehavior" install "$(field installer UpgradeBehavior)"
 expect "Silent switch" /S "$(field installer InstallerSwitches.Silent)"
-expect "SilentWithProgress switch" /S "$(field installer InstallerSwitches.SilentWithProgress)"
+expect "SilentWithProgress switch" /passive "$(field installer InstallerSwitches.SilentWithProgress)"
 log_switch=$(field installer InstallerSwitches.Log)
 [[ $log_switch == *"<LOGPATH>"* ]] || fail "the Log switch '$log_switch' has no <LOGPATH>"
+location_switch=$(field installer InstallerSwitches.InstallLocation)
+[[ $location_switch == *"<INSTALLPATH>"* ]] || fail "the InstallLocation switch '$location_switch' has no <INSTALLPATH>"
 
 own_wine_prefix "$wine_root" winget_manifest
 trap stop_wine_prefix EXIT
 local_app_data=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
 install_dir=$(winepath -u "$local_app_data\\Programs\\Velmora DPS Meter" 2>/dev/null)
 
-# run_as_the_package_manager <log name>: the setup file with the Silent and
-# Log switches, <LOGPATH> replaced by C:\<log name>; sets rc and log.
+# run_as_the_package_manager <log name> <switches>: the setup file with the
+# switches and the Log switch, <LOGPATH> replaced by C:\<log name>; sets rc
+# and log. The switches are words of a command line: double quotes in them
+# group a word with spaces, as the program's splitter reads them.
 run_as_the_package_manager() {
   log=$WINEPREFIX/drive_c/$1
+  local words
+  mapfile -d '' words < <(python3 -c 'import shlex, sys; print("\0".join(shlex.split(sys.argv[1])), end="\0")' "$2")
   rc=0
-  # shellcheck disable=SC2086  # the switches are words of a command line
-  timeout -k 5 120 wine "$setup_exe" $(field installer InstallerSwitches.Silent) ${log_switch//<LOGPATH>/C:\\$1} \
+  timeout -k 5 120 wine "$setup_exe" "${words[@]}" "${log_switch//<LOGPATH>/C:\\$1}" \
     </dev/null >/dev/null 2> >(quiet_wine_notice) || rc=$?
 }
 success_codes=$(codes installer '^InstallerSuccessCodes\[')
@@ -87,16 +92,28 @@ expected_codes=$(codes installer '^ExpectedReturnCodes\[[0-9]+\]\.InstallerRetur
 # A failed install: a file where the install folder goes.
 mkdir -p "$(dirname "$install_dir")"
 echo "in the way" >"$install_dir"
-run_as_the_package_manager failed.log
+silent=$(field installer InstallerSwitches.Silent)
+run_as_the_package_manager failed.log "$silent"
 [ "$rc" != 0 ] || fail "the failed install exited with 0"
 grep -qx -- "$rc" <<<"$success_codes" && fail "exit code $rc of a failed install is in InstallerSuccessCodes"
 grep -qx -- "$rc" <<<"$expected_codes" || fail "exit code $rc of a failed install is not in ExpectedReturnCodes"
 [[ $(tail -n 1 "$log" 2>/dev/null | tr -d '\r') == *"exit code $rc" ]] || fail "the Log switch gave no log of the failure"
 rm -f "$install_dir"
 
-run_as_the_package_manager installed.log
+# A first install into the folder the user chose, with spaces in its name.
+chosen='C:\Games\Velmora DPS Meter'
+run_as_the_package_manager installed.log "$silent ${location_switch//<INSTALLPATH>/$chosen}"
 expect "exit code of the install" 0 "$rc"
 [[ $(tail -n 1 "$log" 2>/dev/null | tr -d '\r') == *"exit code 0" ]] || fail "the Log switch gave no log of the install"
+[ -f "$WINEPREFIX/drive_c/Games/Velmora DPS Meter/velmora-dps-meter.exe" ] ||
+  fail "the InstallLocation switch did not install into $chosen"
+[ ! -e "$install_dir" ] || fail "the install with InstallLocation went to the default folder too"
+
+# The progress-only switch: the window without questions, which closes by
+# itself; here an update of the install above.
+run_as_the_package_manager updated.log "$(field installer InstallerSwitches.SilentWithProgress)"
+expect "exit code of the SilentWithProgress update" 0 "$rc"
+[[ $(tail -n 1 "$log" 2>/dev/null | tr -d '\r') == *"exit code 0" ]] || fail "the Log switch gave no log of the update"
 
 # The uninstall entry the package manager matches the package by.
 product_code=$(field installer 'AppsAndFeaturesEntries[0].ProductCode')
@@ -105,6 +122,8 @@ if ! entry=$(wine reg query "$uninstall_root\\$product_code" 2>/dev/null); then
   fail "no uninstall key $uninstall_root\\$product_code after the install"
 fi
 entry=$(tr -d '\r' <<<"$entry")
+location=$(awk '$1 == "InstallLocation" && $2 ~ /^REG_/ { sub(/^[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+/, ""); print; exit }' <<<"$entry")
+expect "the registered InstallLocation (the InstallLocation switch's folder)" "$chosen" "$location"
 for name in DisplayName Publisher DisplayVersion; do
   written=$(awk -v n="$name" '$1 == n && $2 ~ /^REG_/ { sub(/^[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+/, ""); print; exit }' <<<"$entry")
   expect "AppsAndFeaturesEntries $name (the registry value)" "$written" "$(field installer "AppsAndFeaturesEntries[0].$name")"

@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "base/path.h"
@@ -16,8 +20,35 @@ bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && same_path(s.substr(s.size() - tail.size()), tail);
 }
 
+// The variables the fallback would read point elsewhere for this case, so
+// only answers of the known-folder lookup can pass it.
+class VariablesElsewhere {
+ public:
+  VariablesElsewhere() {
+    for (const wchar_t* name : NAMES) {
+      wchar_t value[MAX_PATH] = {};
+      const DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH);
+      saved_.push_back(n > 0 && n < MAX_PATH ? std::optional<std::wstring>(value) : std::nullopt);
+      SetEnvironmentVariableW(name, L"Q:\\Elsewhere");
+    }
+  }
+  ~VariablesElsewhere() {
+    for (std::size_t i = 0; i < std::size(NAMES); ++i) {
+      SetEnvironmentVariableW(NAMES[i], saved_[i] ? saved_[i]->c_str() : nullptr);
+    }
+  }
+
+ private:
+  static constexpr const wchar_t* NAMES[] = {L"LOCALAPPDATA", L"APPDATA", L"USERPROFILE"};
+  std::vector<std::optional<std::wstring>> saved_;
+};
+
 TEST(SystemFolders, KnownFoldersAnswer) {
+  const VariablesElsewhere elsewhere;
   const UserFolders f = user_folders();
+  for (const std::string* path : {&f.local_app_data, &f.app_data, &f.programs, &f.desktop}) {
+    EXPECT_EQ(path->find("Elsewhere"), std::string::npos) << *path << " came from the environment";
+  }
   EXPECT_TRUE(ends_with(f.local_app_data, "AppData\\Local")) << f.local_app_data;
   EXPECT_TRUE(ends_with(f.app_data, "AppData\\Roaming")) << f.app_data;
   EXPECT_TRUE(ends_with(f.programs, "Start Menu\\Programs")) << f.programs;

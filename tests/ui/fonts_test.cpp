@@ -190,9 +190,10 @@ TEST(FontFace, SizePerEmFromTheFacesOwnMetrics) {
 // Run from a Z: folder, Wine finds the Linux collection path, which Debian's
 // fonts-noto-cjk provides on the build machine.
 TEST_F(FontSetTest, CollectionFallbackBakesWhatTheTextsNeedAndGrows) {
-  const FontSet probe = load_font_set(Lang::ZhHans);
-  if (!probe.cjk) GTEST_SKIP() << "no Noto CJK collection reachable from here";
   FontSet fonts = load_font_set(Lang::ZhHans);
+  // scripts/install-deps.sh installs fonts-noto-cjk: without it the window
+  // draws no Chinese, Japanese or Korean text, which is a fault, not a skip.
+  ASSERT_TRUE(fonts.cjk) << "no Noto CJK collection reachable from here";
   EXPECT_EQ(fonts.cjk->index, 2);
   ImGui::CreateContext();
   build_fonts(fonts, *ImGui::GetIO().Fonts, 1.0f);

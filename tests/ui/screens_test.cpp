@@ -74,7 +74,8 @@ class ScreensTest : public testing::Test {
     s.path_exists = [this](std::string_view path) { return std::string(path) == existing_path; };
     s.redraw = [] {};
     s.observe_item = [this](std::string_view label, ImVec2 min, ImVec2 max) { items[std::string(label)] = {min, max}; };
-    app = create_setup_app(uninstall_mode, lang, std::move(s));
+    window_start.uninstall_mode = uninstall_mode;
+    app = create_setup_app(window_start, lang, std::move(s));
   }
 
   // One frame at the given time, with the mouse where it is.
@@ -148,6 +149,7 @@ class ScreensTest : public testing::Test {
   }
 
   FontSet fonts;
+  WindowStart window_start;  // how the window is started: /dir= and /passive
   SetupApp app;
   std::map<std::string, Rect> items;
   std::vector<std::string> log;
@@ -464,7 +466,11 @@ TEST_F(ScreensTest, EditingTheFolderForcesACheck) {
   frame(at);
   EXPECT_NE(app.install_dir_text, default_dir);
   EXPECT_NE(app.install_dir_text.find('x'), std::string::npos) << "typed into the field";
-  EXPECT_TRUE(std::isinf(app.last_running_check));
+  const auto finds = count("find");
+  at.now = 50.2;
+  frame(at);
+  EXPECT_EQ(count("find"), finds + 1) << "looked again at once, well inside the interval";
+  EXPECT_EQ(log.back(), "find " + app.install_dir_text) << "in the edited folder";
 }
 
 TEST_F(ScreensTest, PickFolderStartsInTheNearestExistingFolderAndAppendsTheProductName) {
@@ -648,6 +654,331 @@ TEST_F(ScreensTest, AJobHoldsTheSessionWithTheProgressHeadingAsItsReason) {
   }
 }
 
+// The keyboard alone: Tab and Shift+Tab, the focus a screen starts with,
+// Space on what has the focus. The labels are the items' ids, as the
+// widgets make them.
+class KeyboardFocusTest : public ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as in the window
+    io.KeyMap[ImGuiKey_Space] = SPACE;
+  }
+
+  // The label of the focused control ("" for none or one not listed).
+  std::string focused() {
+    ImGuiWindow* window = ImGui::FindWindowByName("setup");
+    for (const char* label : {"##install-folder", "Browse\u2026", "Desktop shortcut", "Launch after installation",
+                              "Close the program", "Cancel", "Install", "close", "Launch", "Done", "Close",
+                              "hero-drag", "title-strip"}) {
+      if (window && focused_control() == window->GetID(label)) return label;
+    }
+    return "";
+  }
+  bool ring_shown() const { return !GImGui->NavDisableHighlight; }
+
+  void tab(int steps) {
+    FrameInput input;
+    input.tab_steps = steps;
+    frame(input);
+    frame();  // the focus moved at the end of the last frame: this one draws it
+  }
+
+  void space() {
+    ImGuiIO& io = ImGui::GetIO();
+    show_focus_ring_for_key();  // as the window does on the key's message
+    io.KeysDown[SPACE] = true;
+    frame();
+    io.KeysDown[SPACE] = false;
+    frame();
+  }
+
+  static constexpr int SPACE = 32;
+};
+
+TEST_F(KeyboardFocusTest, TabVisitsEveryControlInVisualOrderAndShiftTabGoesBack) {
+  running = {4242};  // the running-application box adds its button; Install is disabled and skipped
+  open(false);
+  frame();
+  frame();
+  ASSERT_EQ(focused(), "Cancel") << "with Install disabled the screen starts on the button beside it";
+  tab(1);
+  ASSERT_EQ(focused(), "close");
+  const std::vector<std::string> order = {"##install-folder", "Browse\u2026", "Desktop shortcut",
+                                          "Launch after installation", "Close the program", "Cancel", "close"};
+  std::vector<std::string> forward, backward;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    tab(1);  // from the close button the first Tab wraps around to the field
+    forward.push_back(focused());
+    EXPECT_TRUE(ring_shown()) << forward.back();
+  }
+  EXPECT_EQ(forward, order);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    tab(-1);
+    backward.push_back(focused());
+  }
+  const std::vector<std::string> back_order = {"Cancel", "Close the program", "Launch after installation",
+                                               "Desktop shortcut", "Browse\u2026", "##install-folder", "close"};
+  EXPECT_EQ(backward, back_order);
+}
+
+TEST_F(KeyboardFocusTest, TheFieldTakesTheKeysWhenTabbedToAndLetsGoWhenTabbedFrom) {
+  open(false);
+  frame();
+  frame();
+  tab(1);
+  EXPECT_EQ(focused(), "close") << "Tab from the primary button, the last of its row";
+  tab(1);
+  ImGuiWindow* window = ImGui::FindWindowByName("setup");
+  const ImGuiID field = window->GetID("##install-folder");
+  EXPECT_EQ(GImGui->ActiveId, field) << "typing goes into the field";
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyAlt = true;  // a bare Alt, down and up: the window has no menu to go to
+  frame();
+  io.KeyAlt = false;
+  frame();
+  frame();
+  EXPECT_EQ(GImGui->ActiveId, field) << "a bare Alt took the keys from the field";
+  tab(1);
+  EXPECT_EQ(focused(), "Browse\u2026");
+  EXPECT_NE(GImGui->ActiveId, field);
+  EXPECT_EQ(app.install_dir_text, default_dir) << "tabbing through changed nothing";
+}
+
+TEST_F(KeyboardFocusTest, EachScreenStartsOnItsPrimaryButtonWithTheRingHidden) {
+  open(false);
+  frame();
+  frame();
+  EXPECT_EQ(focused(), "Install");
+  EXPECT_FALSE(ring_shown()) << "a mouse user sees no ring";
+  click("Launch after installation");  // no automatic launch: Finished offers Launch
+  EXPECT_EQ(focused(), "Launch after installation") << "a click moves the focus";
+  space();  // Space presses the focused control, the check box
+  EXPECT_TRUE(app.launch_after_install);
+  space();
+  EXPECT_FALSE(app.launch_after_install);
+  key(true);
+  frame();
+  EXPECT_EQ(focused(), "") << "the progress screen has no control";
+  finish_job(Status::success());
+  frame();
+  frame();
+  EXPECT_EQ(focused(), "Launch");
+  EXPECT_TRUE(ring_shown()) << "the ring stays shown after keyboard use";
+
+  log.clear();
+  open(true);  // nothing to uninstall: the failure screen's only button
+  frame();
+  frame();
+  EXPECT_EQ(focused(), "Close");
+}
+
+TEST_F(KeyboardFocusTest, SpacePressesTheButtonAScreenFocusedWithoutTheRing) {
+  open(false);
+  frame();
+  frame();
+  ASSERT_FALSE(ring_shown());
+  space();
+  ASSERT_EQ(jobs.size(), 1u) << "Space pressed Install";
+}
+
+TEST_F(KeyboardFocusTest, AskedFocusMovesAtTheEndOfTheNextFrameOntoStopsOnly) {
+  open(false);
+  frame();
+  frame();
+  ImGuiWindow* window = ImGui::FindWindowByName("setup");
+  request_focus(app.focus, window->GetID("Desktop shortcut"));
+  EXPECT_EQ(focused(), "Install") << "not inside the call";
+  frame();
+  EXPECT_EQ(focused(), "Desktop shortcut");
+  EXPECT_FALSE(ring_shown());
+  request_focus(app.focus, window->GetID("hero-drag"));
+  frame();
+  EXPECT_EQ(focused(), "Desktop shortcut") << "the banner is no stop";
+  tab(1);
+  EXPECT_EQ(focused(), "Launch after installation") << "Tab goes on from there";
+}
+
+TEST_F(KeyboardFocusTest, DragAreasNeverTakeTheFocus) {
+  open(false);
+  frame();
+  frame();
+  for (const char* area : {"hero-drag", "title-strip"}) {
+    click(area);
+    EXPECT_EQ(focused(), "Install") << area;
+  }
+  for (int i = 0; i < 12; ++i) {
+    tab(1);
+    EXPECT_NE(focused(), "hero-drag");
+    EXPECT_NE(focused(), "title-strip");
+    EXPECT_NE(focused(), "");
+  }
+}
+
+// High contrast: the window drawn with the system's colours only.
+class HighContrastTest : public ScreensTest {
+ protected:
+  void TearDown() override {
+    theme::use_palette(theme::dark_palette(), ImGui::GetStyle());
+    ScreensTest::TearDown();
+  }
+
+  // A system scheme whose colours are all different (0x00BBGGRR).
+  static constexpr theme::SystemColors system{0x00000000, 0x0000FFFF, 0x00202020, 0x00FFFFFF,
+                                              0x00FFFF00, 0x00101010, 0x0000FF00, 0x00FF80FF};
+  static std::vector<ImU32> system_colours() {
+    std::vector<ImU32> out;
+    for (const std::uint32_t c : {system.window, system.window_text, system.button_face, system.button_text,
+                                  system.highlight, system.highlight_text, system.gray_text, system.hot_light}) {
+      out.push_back(IM_COL32(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, 255));
+    }
+    return out;
+  }
+
+  // Every colour the last frame drew with (antialiased edges fade the same
+  // colour to alpha 0, which paints nothing), and whether the banner
+  // picture was among the textures.
+  struct Drawn {
+    std::vector<ImU32> colours;
+    bool banner_picture = false;
+  };
+  Drawn drawn() {
+    Drawn d;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      const ImDrawList* list = data->CmdLists[l];
+      for (const ImDrawVert& v : list->VtxBuffer) {
+        if ((v.col & IM_COL32_A_MASK) == 0) continue;
+        if (std::find(d.colours.begin(), d.colours.end(), v.col) == d.colours.end()) d.colours.push_back(v.col);
+      }
+      for (const ImDrawCmd& cmd : list->CmdBuffer) d.banner_picture = d.banner_picture || cmd.TextureId == banner;
+    }
+    return d;
+  }
+
+  void expect_system_colours_only(const char* screen) {
+    SCOPED_TRACE(screen);
+    const Drawn d = drawn();
+    EXPECT_FALSE(d.banner_picture);
+    const std::vector<ImU32> allowed = system_colours();
+    for (const ImU32 c : d.colours) {
+      EXPECT_NE(std::find(allowed.begin(), allowed.end(), c), allowed.end()) << std::hex << "colour 0x" << c;
+    }
+  }
+
+  ImTextureID banner = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(77));
+};
+
+TEST_F(HighContrastTest, PaletteComesFromTheSystemColoursByRole) {
+  const theme::Palette dark = theme::palette_for(false, system);
+  EXPECT_FALSE(dark.high_contrast);
+  EXPECT_EQ(dark.window_bg, theme::WindowBg);
+  EXPECT_EQ(dark.primary_fill, theme::Accent);
+  const theme::Palette hc = theme::palette_for(true, system);
+  const std::vector<ImU32> c = system_colours();  // window, text, face, face text, highlight, its text, gray, hot
+  EXPECT_TRUE(hc.high_contrast);
+  EXPECT_EQ(hc.window_bg, c[0]);
+  EXPECT_EQ(hc.text, c[1]);
+  EXPECT_EQ(hc.muted_text, c[1]);
+  EXPECT_EQ(hc.secondary_fill, c[2]);
+  EXPECT_EQ(hc.secondary_text, c[3]);
+  EXPECT_EQ(hc.button_outline, c[3]);
+  EXPECT_EQ(hc.primary_fill, c[4]);
+  EXPECT_EQ(hc.primary_text, c[5]);
+  EXPECT_EQ(hc.focus, c[4]);
+  EXPECT_EQ(hc.selection, c[4]);
+  EXPECT_EQ(hc.disabled_text, c[6]);
+  EXPECT_EQ(hc.button_outline_hovered, c[7]);
+  EXPECT_EQ(hc.close_cross_hovered, c[7]);
+  EXPECT_EQ(c[1], IM_COL32(255, 255, 0, 255)) << "0x00BBGGRR read the right way round";
+}
+
+TEST_F(HighContrastTest, EveryScreenDrawsInSystemColoursWithoutThePicture) {
+  running = {4242};  // the running-application box, and Install disabled
+  open(false);
+  app.hero_texture = HeroTexture{banner, ImVec2(400, 749)};
+  frame();
+  ASSERT_TRUE(drawn().banner_picture) << "the dark window shows the picture";
+  theme::use_palette(theme::palette_for(true, system), ImGui::GetStyle());
+  frame();
+  frame();
+  expect_system_colours_only("form, the application running");
+  ImGui::GetIO().MousePos = items["Cancel"].centre();  // hovered
+  frame();
+  frame();
+  expect_system_colours_only("form, Cancel hovered");
+  running.clear();
+  click("Close the program");
+  finish_background_job();
+  frame();
+  frame();
+  key(true);
+  frame();
+  ASSERT_TRUE(std::holds_alternative<phase::Running>(app.phase));
+  expect_system_colours_only("progress");
+  finish_job(Status::success());
+  frame();
+  frame();
+  expect_system_colours_only("finished");
+}
+
+// The folder field's caret: where the window tells Windows it is, and its
+// blink at the system's rate, which a frame shows by drawing the caret's
+// line or not.
+TEST_F(ScreensTest, FieldCaretBlinksAtTheSystemRateAndOnlyInTheFocusedWindow) {
+  const auto vertices = [] {
+    int n = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) n += data->CmdLists[l]->VtxBuffer.Size;
+    return n;
+  };
+  // 80 frames of 1/60 s.
+  const auto drawn_counts = [&](FrameInput input, WindowRequests* last = nullptr) {
+    std::vector<int> counts;
+    for (int i = 0; i < 80; ++i) {
+      const WindowRequests r = frame(input);
+      counts.push_back(vertices());
+      if (last) *last = r;
+    }
+    return counts;
+  };
+  const auto changes = [](const std::vector<int>& counts) {
+    int n = 0;
+    for (std::size_t i = 1; i < counts.size(); ++i) n += counts[i] != counts[i - 1];
+    return n;
+  };
+  open(false);
+  frame();
+  press("install-folder");
+  frame();
+  FrameInput fast;
+  fast.caret_blink_ms = 100;  // six frames on, six off: 13 changes in 80 frames
+  WindowRequests last;
+  const std::vector<int> blinking = drawn_counts(fast, &last);
+  EXPECT_GE(changes(blinking), 12);
+  EXPECT_LE(changes(blinking), 14);
+  ASSERT_TRUE(last.text_caret);
+  const Rect field = items["install-folder"];
+  EXPECT_GT(last.text_caret->top_left.x, field.min.x);
+  EXPECT_LT(last.text_caret->top_left.x, field.max.x);
+  EXPECT_GT(last.text_caret->top_left.y, field.min.y);
+  EXPECT_LT(last.text_caret->top_left.y + last.text_caret->height, field.max.y);
+  EXPECT_GT(last.redraw_after, 0);
+  EXPECT_LE(last.redraw_after, 0.12) << "the next change, at the system's rate";
+
+  FrameInput steady;
+  steady.caret_blink_ms = CARET_NO_BLINK;
+  EXPECT_EQ(changes(drawn_counts(steady)), 0);
+
+  FrameInput unfocused = fast;
+  unfocused.window_focused = false;
+  const std::vector<int> away = drawn_counts(unfocused, &last);
+  EXPECT_EQ(changes(away), 0);
+  EXPECT_EQ(away.front(), *std::min_element(blinking.begin(), blinking.end())) << "no caret drawn";
+  EXPECT_FALSE(last.text_caret) << "no caret for Windows to follow";
+}
+
 struct DirCase {
   const char* text;
   bool valid;
@@ -673,6 +1004,144 @@ TEST(PickerStart, NearestExistingFolder) {
   EXPECT_EQ(picker_start_folder("C:\\"), "C:\\");
   EXPECT_EQ(picker_start_folder(""), std::nullopt);
   EXPECT_EQ(picker_start_folder("Q:\\nothing\\here"), std::nullopt);
+}
+
+
+// /dir= names the folder of a first install in the folder field; an update
+// shows the installed folder instead.
+TEST_F(ScreensTest, ChosenFolderFillsTheFieldOfAFirstInstallOnly) {
+  window_start.install_dir = "  E:\\Games\\Velmora DPS Meter";
+  open(false);
+  EXPECT_EQ(app.install_dir_text, "E:\\Games\\Velmora DPS Meter");
+  EXPECT_TRUE(std::holds_alternative<phase::Form>(app.phase)) << "the window still asks";
+
+  const std::string dir = join_path(user_folders().local_app_data, "Meter Here");
+  make_folder(dir);
+  write_bytes(join_path(dir, APP_EXE), "MZ");
+  set_uninstall_string("InstallLocation", utf16_from_utf8(dir));
+  open(false);
+  EXPECT_EQ(app.install_dir_text, dir);
+}
+
+class PassiveTest : public ScreensTest {
+ protected:
+  void open_passive(bool uninstall_mode = false) {
+    window_start.passive = true;
+    open(uninstall_mode);
+  }
+  // The job of the first frame ends with the outcome; returns the requests
+  // of the frame that takes it.
+  WindowRequests job_ends(Status outcome) {
+    EXPECT_EQ(background.size(), 1u);
+    if (background.empty()) return {};
+    {
+      const std::lock_guard<std::mutex> guard(background.back().state->lock);
+      background.back().state->outcome = std::move(outcome);
+    }
+    FrameInput input;
+    input.now = 100.0;
+    return frame(input);
+  }
+  WindowRequests frame_at(double at) {
+    FrameInput input;
+    input.now = at;
+    return frame(input);
+  }
+};
+
+TEST_F(PassiveTest, StartsTheJobAtOnceWithoutQuestionsAndFinishedClosesAfterTwoSeconds) {
+  window_start.install_dir = "E:\\Games\\Velmora DPS Meter";
+  open_passive();
+  EXPECT_EQ(window_exit_code(app), 1u) << "nothing done yet";
+  frame();
+  EXPECT_EQ(count("job"), 1) << "the job starts with the first frame";
+  EXPECT_EQ(count("find"), 0) << "the job deals with a running application, not the window";
+  ASSERT_TRUE(std::holds_alternative<phase::Running>(app.phase));
+  EXPECT_EQ(app.plan.request.install_dir, "E:\\Games\\Velmora DPS Meter");
+  EXPECT_TRUE(app.plan.folder_chosen);
+  EXPECT_TRUE(app.plan.request.desktop_shortcut);
+  EXPECT_FALSE(shown("close")) << "no close button while it runs";
+  EXPECT_TRUE(frame(FrameInput{.close_requested = true}).refuse_close);
+
+  const WindowRequests taken = job_ends(Status::success());
+  ASSERT_TRUE(std::holds_alternative<phase::Finished>(app.phase));
+  EXPECT_FALSE(taken.close);
+  EXPECT_DOUBLE_EQ(taken.redraw_after, PASSIVE_FINISHED_SECONDS) << "a frame comes when the time is up";
+  EXPECT_EQ(window_exit_code(app), 0u);
+  EXPECT_EQ(count("launch"), 0) << "no /run, no launch";
+  EXPECT_FALSE(frame_at(101.0).close);
+  EXPECT_FALSE(frame_at(101.9).close);
+  EXPECT_TRUE(items.count("Done"));
+  EXPECT_FALSE(items.count("Launch")) << "no questions on the Finished screen either";
+  EXPECT_TRUE(frame_at(102.0).close);
+  EXPECT_EQ(count("job"), 1) << "one job only";
+}
+
+TEST_F(PassiveTest, EnterEscapeOrAClickCloseTheFinishedScreenEarly) {
+  for (const char* way : {"enter", "escape", "click"}) {
+    background.clear();
+    log.clear();
+    window_start.run = true;
+    open_passive();
+    frame();
+    job_ends(Status::success());
+    EXPECT_EQ(count("launch"), 1) << "/run starts the application";
+    WindowRequests r;
+    if (way == std::string("enter")) r = key(true);
+    if (way == std::string("escape")) r = key(false, true);
+    if (way == std::string("click")) {
+      ImGui::GetIO().MousePos = ImVec2(330, 300);
+      frame();
+      ImGui::GetIO().MouseDown[0] = true;
+      r = frame();
+      ImGui::GetIO().MouseDown[0] = false;
+    }
+    EXPECT_TRUE(r.close) << way;
+  }
+}
+
+TEST_F(PassiveTest, FailureStaysWithItsCloseButtonAndExitsOne) {
+  open_passive();
+  frame();
+  job_ends(Status::failure("C:\\x\\velmora-dps-meter.exe: Access is denied. (os error 5)"));
+  const auto* failure = std::get_if<phase::Failure>(&app.phase);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text, "Something went wrong: C:\\x\\velmora-dps-meter.exe: Access is denied. (os error 5)");
+  EXPECT_FALSE(frame_at(200.0).close) << "a failure waits for the player";
+  EXPECT_TRUE(items.count("Close"));
+  EXPECT_EQ(window_exit_code(app), 1u);
+  EXPECT_TRUE(click("Close").close);
+}
+
+TEST_F(PassiveTest, UninstallWithNothingInstalledShowsItAndExitsTwo) {
+  open_passive(true);
+  frame();
+  EXPECT_EQ(count("job"), 0);
+  const auto* failure = std::get_if<phase::Failure>(&app.phase);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text, "Velmora DPS Meter is not installed on this computer.");
+  EXPECT_EQ(window_exit_code(app), 2u);
+  EXPECT_TRUE(key(true).close);
+}
+
+TEST_F(PassiveTest, UninstallRunsAtOnceAndEndsWithItsOutcome) {
+  const std::string dir = join_path(user_folders().local_app_data, "Meter Here");
+  set_uninstall_string("InstallLocation", utf16_from_utf8(dir));
+  open_passive(true);
+  frame();
+  EXPECT_EQ(count("job"), 1);
+  job_ends(Status::success());
+  EXPECT_TRUE(std::holds_alternative<phase::Finished>(app.phase));
+  EXPECT_EQ(window_exit_code(app), 0u);
+  EXPECT_EQ(count("launch"), 0);
+}
+
+TEST_F(PassiveTest, NoThreadForTheJobIsAFailure) {
+  worker_starts = false;
+  open_passive();
+  frame();
+  EXPECT_TRUE(std::holds_alternative<phase::Failure>(app.phase));
+  EXPECT_EQ(window_exit_code(app), 1u);
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 
 #include <vector>
 
+#include "base/argv.h"
 #include "base/utf.h"
+#include "install/install.h"
+#include "support/fixtures.h"
+#include "sys/os_error.h"
+#include "sys/folders.h"
 
 namespace setup {
 namespace {
@@ -129,6 +134,99 @@ TEST(ChooseMode, FirstRowThatAppliesWins) {
   const auto cleanup = std::get<mode::Cleanup>(choose_mode(cmd, true));
   EXPECT_EQ(cleanup.dir, L"C:\\Dir");
   EXPECT_EQ(cleanup.wait_pid, 42u);
+}
+
+
+// The deployment switches as a script or a package manager writes them on a
+// command line, split by the Windows rules first.
+TEST(ParseDeploymentSwitches, ChosenFolderAndPassiveFromWholeCommandLines) {
+  const struct {
+    const wchar_t* line;
+    std::optional<std::string> install_dir;
+    bool passive, silent;
+  } cases[] = {
+      {LR"(setup.exe "/dir=C:\Games\Velmora DPS Meter")", R"(C:\Games\Velmora DPS Meter)", false, false},
+      {LR"(setup.exe /dir="C:\Games\Velmora DPS Meter" /passive)", R"(C:\Games\Velmora DPS Meter)", true, false},
+      {LR"(setup.exe -DIR=D:\Meter\Ünï /PASSIVE)", "D:\\Meter\\\xC3\x9Cn\xC3\xAF", true, false},
+      {LR"(setup.exe /Dir=relative\folder -Passive)", R"(relative\folder)", true, false},
+      {LR"(setup.exe /dir=C:\A /dir=C:\B)", R"(C:\B)", false, false},      // the last decides
+      {LR"(setup.exe /dir=C:\A /dir=)", std::nullopt, false, false},        // empty is none
+      {LR"(setup.exe /dir C:\A --passive passive /passive=1)", std::nullopt, false, false},  // none is an option
+      {LR"(setup.exe /S /passive /dir=C:\A)", R"(C:\A)", true, true},
+      // A folder with a trailing backslash inside quotes: the backslash
+      // makes the closing quote literal, and the rest joins the value,
+      // which the folder rule then refuses ('"').
+      {LR"(setup.exe /dir="C:\Games\" /passive)", R"(C:\Games" /passive)", false, false},
+  };
+  for (const auto& c : cases) {
+    const auto args = split_command_line(std::wstring_view(c.line));
+    const CommandLine cmd = parse_command_line(std::span(args).subspan(1));
+    EXPECT_EQ(cmd.install_dir, c.install_dir) << utf8_from_utf16(c.line);
+    EXPECT_EQ(cmd.passive, c.passive) << utf8_from_utf16(c.line);
+    EXPECT_EQ(cmd.silent, c.silent) << utf8_from_utf16(c.line);
+    EXPECT_FALSE(cmd.uninstall || cmd.run || cmd.log_path) << utf8_from_utf16(c.line);
+  }
+}
+
+TEST(ChooseMode, SilentWinsOverPassive) {
+  CommandLine cmd;
+  cmd.passive = true;
+  EXPECT_TRUE(std::get<mode::Window>(choose_mode(cmd, false)).passive);
+  EXPECT_TRUE(std::get<mode::Window>(choose_mode(cmd, true)).uninstall);
+  cmd.silent = true;
+  EXPECT_TRUE(std::holds_alternative<mode::SilentInstall>(choose_mode(cmd, false)));
+  EXPECT_TRUE(std::holds_alternative<mode::SilentUninstall>(choose_mode(cmd, true)));
+  EXPECT_FALSE(std::get<mode::Window>(choose_mode(CommandLine{}, false)).passive);
+}
+
+// A folder given with /dir= must pass the window's rule and be absolute; it
+// fails with the text a relative install folder gets from the install.
+TEST(ChosenFolder, WindowRuleAndAbsoluteOrTheRelativeFolderError) {
+  testing_support::RecordingSink sink;
+  const Status relative = run_install(InstallRequest{"Games\\Meter", true}, sink);
+  ASSERT_FALSE(relative.ok());
+  EXPECT_EQ(check_chosen_folder("Games\\Meter").error(), relative.error());
+  for (const char* bad :
+       {"", "C:", "C:Games", "C:\\Games\" /passive", "\\Games", "\\\\server", "C:\\a:b", "C:\\a\"b", "C:\\a|b"}) {
+    const Status refused = check_chosen_folder(bad);
+    ASSERT_FALSE(refused.ok()) << bad;
+    EXPECT_EQ(refused.error(), path_error(bad, ERROR_BAD_PATHNAME)) << bad;
+  }
+  for (const char* good : {"C:\\", "d:/Games/Meter", "C:\\Games\\Velmora DPS Meter", "\\\\server\\share\\x"}) {
+    EXPECT_TRUE(check_chosen_folder(good).ok()) << good;
+  }
+}
+
+// Where an install without questions goes: an existing install is updated
+// where it is, whatever /dir= says.
+TEST(PlanInstall, ChosenFolderOnlyForAFirstInstall) {
+  UserFolders folders;
+  folders.local_app_data = "C:\\Users\\A\\AppData\\Local";
+  folders.desktop = "C:\\no such folder here";
+  const std::string default_dir = "C:\\Users\\A\\AppData\\Local\\Programs\\Velmora DPS Meter";
+  const ExistingInstall installed{"D:\\Old\\Meter ", "2.8.0"};
+  const struct {
+    const char* name;
+    std::optional<ExistingInstall> existing;
+    std::optional<std::string> chosen;
+    std::string dir;
+    bool shortcut, chosen_used;
+    std::optional<std::string> ignored;
+  } cases[] = {
+      {"default", std::nullopt, std::nullopt, default_dir, true, false, std::nullopt},
+      {"chosen_trimmed", std::nullopt, "  E:\\Games\\Meter ", "E:\\Games\\Meter", true, true, std::nullopt},
+      {"chosen_relative_kept_for_the_check", std::nullopt, "Meter", "Meter", true, true, std::nullopt},
+      {"update_ignores_chosen", installed, "E:\\Games", installed.install_dir, false, false, "E:\\Games"},
+      {"update_same_folder_other_form", installed, "d:/old/meter", installed.install_dir, false, false, std::nullopt},
+      {"update_without_chosen", installed, std::nullopt, installed.install_dir, false, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const InstallPlan plan = plan_install(c.existing, folders, c.chosen);
+    EXPECT_EQ(plan.request.install_dir, c.dir) << c.name;
+    EXPECT_EQ(plan.request.desktop_shortcut, c.shortcut) << c.name << ": an update keeps the user's (absent) shortcut";
+    EXPECT_EQ(plan.folder_chosen, c.chosen_used) << c.name;
+    EXPECT_EQ(plan.ignored_dir, c.ignored) << c.name;
+  }
 }
 
 }  // namespace

@@ -142,10 +142,51 @@ TEST(Payload, AMismatchNamesBothLengthsAndChecksums) {
   const auto wrong_length = inflate_checked(stored_hello, {6, 0x3610A686});
   ASSERT_FALSE(wrong_length.ok());
   EXPECT_NE(wrong_length.error().find("expected 6 bytes"), std::string::npos) << wrong_length.error();
-  // A longer stream than expected still inflates whole before it is refused.
-  const auto longer = inflate_checked(stored_hello, {2, 0});
-  ASSERT_FALSE(longer.ok());
-  EXPECT_NE(longer.error().find("(5 bytes"), std::string::npos) << longer.error();
+}
+
+// The stored length is the one size the payload is inflated into: a stream
+// that inflates to more is damage (never a reason to grow), and a length the
+// stream cannot reach (DEFLATE expands at most 1,032 times) is refused.
+TEST(Payload, TheStoredLengthIsTheOnlySizeInflatedInto) {
+  const std::uint32_t crc = 0x3610A686;  // of "hello"
+  const std::uint64_t bound = stored_hello.size() * 1032;
+  struct Case {
+    std::uint64_t length;
+    const char* error_part;  // nullptr: inflates
+  } cases[] = {
+      {5, nullptr},
+      {4, "damaged (more than 4 bytes, expected 4 bytes with CRC-32 0x3610A686)"},
+      {0, "damaged (more than 0 bytes, expected 0 bytes"},
+      {6, "damaged (5 bytes with CRC-32 0x3610A686, expected 6 bytes"},
+      {bound, "damaged (5 bytes with CRC-32 0x3610A686, expected 10320 bytes"},
+      {bound + 1, "the stored length of 10321 bytes is more than 10 compressed bytes can inflate to"},
+      {std::uint64_t{3} << 30, "the stored length of 3221225472 bytes is more than 10 compressed bytes"},
+      {~std::uint64_t{0}, "the stored length of 18446744073709551615 bytes is more than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const auto result = inflate_checked(stored_hello, {c.length, crc});
+    if (!c.error_part) {
+      ASSERT_TRUE(result.ok()) << result.error();
+      EXPECT_EQ(std::string(result.value().begin(), result.value().end()), "hello");
+      continue;
+    }
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().rfind("payload: ", 0), 0u) << result.error();
+    EXPECT_NE(result.error().find(c.error_part), std::string::npos) << result.error();
+  }
+}
+
+// A damaged byte that makes the real payload inflate longer than stored is
+// refused in the one pass; the undamaged payload still fits its length exactly.
+TEST(Payload, ThePayloadFitsItsStoredLengthExactly) {
+  const Bytes full = embedded();
+  PayloadCheck check = embedded_payload_check();
+  ASSERT_TRUE(inflate_checked(full, check).ok());
+  check.length -= 1;
+  const auto shorter_room = inflate_checked(full, check);
+  ASSERT_FALSE(shorter_room.ok());
+  EXPECT_NE(shorter_room.error().find("damaged (more than"), std::string::npos) << shorter_room.error();
 }
 
 }  // namespace

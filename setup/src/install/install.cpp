@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/path.h"
+#include "base/unicode.h"
 #include "install/payload.h"
 #include "sys/files.h"
 #include "sys/folders.h"
@@ -125,6 +126,27 @@ Status install_steps(const InstallRequest& request, ProgressSink& sink, const Pa
 }
 
 }  // namespace
+
+Expected<Bytes> check_before_install(const InstallRequest& request, const PayloadSource& payload) {
+  if (Status refused = refuse_relative(request.install_dir); !refused.ok()) return refused;
+  return payload();
+}
+
+Status check_chosen_folder(std::string_view folder) {
+  if (!is_valid_install_dir(folder)) return Status::failure(path_error(folder, ERROR_BAD_PATHNAME));
+  return refuse_relative(folder);
+}
+
+InstallPlan plan_install(const std::optional<ExistingInstall>& existing, const UserFolders& folders,
+                         const std::optional<std::string>& chosen_dir) {
+  if (existing) {
+    const bool elsewhere = chosen_dir && !same_path(trim_white_space(*chosen_dir), existing->install_dir);
+    return {{existing->install_dir, desktop_shortcut_exists(folders)}, false,
+            elsewhere ? chosen_dir : std::nullopt};
+  }
+  if (chosen_dir) return {{std::string(trim_white_space(*chosen_dir)), true}, true, std::nullopt};
+  return {{default_install_dir(folders), true}, false, std::nullopt};
+}
 
 Status run_install(const InstallRequest& request, ProgressSink& sink, const PayloadSource& payload) {
   return without_exceptions([&] { return install_steps(request, sink, payload); });

@@ -29,13 +29,17 @@ std::span<const std::uint8_t> embedded_payload();
 // The check stored beside it at build time.
 PayloadCheck embedded_payload_check();
 
-// Inflates a complete raw DEFLATE stream. The output buffer starts at
-// expected_length (when given, else at a guess) and grows until the stream
-// fits. Every failure reads "payload: " and what the decompressor reported.
-Expected<Bytes> inflate_raw(std::span<const std::uint8_t> stream, std::size_t expected_length = 0);
+// Inflates a complete raw DEFLATE stream of unknown inflated length. The
+// output buffer starts at a guess and doubles until the stream fits, never
+// beyond what DEFLATE can expand the stream to (1,032 times its size). Every
+// failure reads "payload: " and what the decompressor reported.
+Expected<Bytes> inflate_raw(std::span<const std::uint8_t> stream);
 
-// inflate_raw, then the result's length and CRC-32 compared with the check;
-// a mismatch fails with "payload: " and both lengths and checksums.
+// Inflates the stream once into exactly check.length bytes and compares the
+// CRC-32: a result shorter or longer than that is damage, as is a stored
+// length above what the stream can inflate to, refused before any memory is
+// taken. Failures read "payload: "; a mismatch names both lengths and
+// checksums.
 Expected<Bytes> inflate_checked(std::span<const std::uint8_t> stream, const PayloadCheck& check);
 
 // inflate_checked(embedded_payload(), embedded_payload_check()).

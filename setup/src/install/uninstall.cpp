@@ -7,6 +7,7 @@
 #include "install/retry.h"
 #include "install/self_removal.h"
 #include "sys/existing_install.h"
+#include "sys/file_identity.h"
 #include "sys/files.h"
 #include "sys/folders.h"
 #include "sys/os_error.h"
@@ -34,30 +35,42 @@ Status delete_user_data(const UserFolders& folders, std::string_view install_dir
   return with_retries([&] { return path_exists(history) ? remove_folder_tree(history) : Status::success(); });
 }
 
+// Only an answer that the file is not there; a query that fails for another
+// reason (no access) says nothing about it.
+bool is_gone(const std::string& path) {
+  if (GetFileAttributesW(utf16_from_utf8(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 Status remove_uninstaller(std::string_view install_dir) {
   const std::string uninstaller = join_path(install_dir, UNINSTALLER_EXE);
-  if (same_path(running_exe_path().value_or(std::string()), uninstaller)) return hand_off_self_removal(install_dir);
-  return delete_if_present(uninstaller);
+  if (!same_path(running_exe_path().value_or(std::string()), uninstaller)) return delete_if_present(uninstaller);
+  // The file this process runs from can be gone already: another uninstall
+  // from the same file, queued before this one, moved it away.
+  if (is_gone(uninstaller)) return Status::success();
+  return hand_off_self_removal(install_dir);
 }
 
 // The shortcuts and the registration are shared by every copy of the
 // uninstaller, also one in a backup folder; they are removed only when they
 // belong to the folder being removed. A shortcut belongs to it when it
 // starts a file inside it, or when its target cannot be read (it carries the
-// product's name and nothing shows it is another installation's).
-void delete_shortcut_of(const std::string& link, std::string_view install_dir) {
+// product's name and nothing shows it is another installation's). Inside
+// and the same mean the same folder, under whichever of its names (a short
+// name, a mapped drive letter, a junction) either side uses.
+void delete_shortcut_of(const std::string& link, const IdentifiedFolder& install_dir) {
   if (!is_absolute_path(link)) return;
   const auto target = shortcut_target(link);
-  if (target && !is_inside_folder(*target, install_dir)) return;
+  if (target && !is_inside_identified_folder(*target, install_dir)) return;
   (void)delete_file(link);
 }
 
 // The registration belongs to the folder when its InstallLocation is that
 // folder, or when it has no usable InstallLocation (nothing else claims it).
-void delete_registration_of(std::string_view install_dir) {
+bool registration_belongs_to(const IdentifiedFolder& install_dir) {
   const auto registered = read_registered_install();
-  if (registered && !same_path(registered->install_dir, install_dir)) return;
-  delete_uninstall_entry();
+  return !registered || same_folder(registered->install_dir, install_dir);
 }
 
 Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, ProgressSink& sink) {
@@ -69,9 +82,12 @@ Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, 
   // The install folder must not be this process's current folder, or it
   // could not be removed.
   SetCurrentDirectoryW(utf16_from_utf8(temp_folder()).c_str());
-  delete_shortcut_of(start_menu_shortcut_path(folders), install_dir);
-  delete_shortcut_of(desktop_shortcut_path(folders), install_dir);
-  delete_registration_of(install_dir);
+  // Taken before anything is removed: what belongs to the folder is judged
+  // on its identity, which is gone with the folder.
+  const IdentifiedFolder folder = identified_folder(install_dir);
+  delete_shortcut_of(start_menu_shortcut_path(folders), folder);
+  delete_shortcut_of(desktop_shortcut_path(folders), folder);
+  if (registration_belongs_to(folder)) delete_uninstall_entry();
   sink.report(0.30f, Msg::Uninstalling);
 
   if (Status gone = delete_if_present(join_path(install_dir, APP_EXE)); !gone.ok()) return gone;
@@ -87,6 +103,13 @@ Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, 
 }
 
 }  // namespace
+
+bool anything_to_uninstall(std::string_view install_dir) {
+  const IdentifiedFolder folder = identified_folder(install_dir);
+  const auto registered = read_registered_install();
+  return (registered && same_folder(registered->install_dir, folder)) ||
+         !is_gone(join_path(install_dir, APP_EXE)) || !is_gone(join_path(install_dir, UNINSTALLER_EXE));
+}
 
 Status run_uninstall(std::string_view install_dir, bool delete_user_data_too, ProgressSink& sink) {
   return without_exceptions([&] { return uninstall_steps(install_dir, delete_user_data_too, sink); });

@@ -21,4 +21,10 @@ namespace setup {
 // has ended. Changes the process's current folder to the temporary folder.
 Status run_uninstall(std::string_view install_dir, bool delete_user_data, ProgressSink& sink);
 
+// Whether an uninstall of the folder has anything to remove: a registration
+// naming it, the application or the uninstaller in it. Asked under the
+// transaction lock, since an uninstall queued behind another one (two
+// uninstallers started together) finds the product already gone.
+bool anything_to_uninstall(std::string_view install_dir);
+
 }  // namespace setup

@@ -216,14 +216,25 @@ Status remove_folder_tree(std::string_view path) {
   return Status::success();
 }
 
+bool is_unshared_plain_file(const BY_HANDLE_FILE_INFORMATION& info) {
+  return !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && info.nNumberOfLinks <= 1;
+}
+
 Status append_to_file(std::string_view path, std::string_view bytes) {
   if (bytes.size() > 0xFFFFFFFFu) return failed(path, ERROR_FILE_TOO_LARGE);
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end of
-  // the file, also when another process appends at the same time.
-  UniqueHandle file(CreateFileW(utf16_from_utf8(path).c_str(), FILE_APPEND_DATA,
+  // the file, also when another process appends at the same time. The path
+  // is opened as it is, not followed.
+  UniqueHandle file(CreateFileW(utf16_from_utf8(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file) return failed(path);
+  // A link, or a second name of another file, placed at the path would have
+  // the writes land in a file someone else chose; judged on the open handle,
+  // so nothing can be swapped in between.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file.get(), &info)) return failed(path);
+  if (!is_unshared_plain_file(info)) return failed(path, ERROR_CANT_ACCESS_FILE);
   DWORD written = 0;
   if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) return failed(path);
   if (written != bytes.size()) return failed(path, ERROR_WRITE_FAULT);

@@ -2,6 +2,8 @@
 // the program's path error text ("<path>: <message> (os error <code>)").
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -67,8 +69,13 @@ Status remove_folder_tree(std::string_view path);
 // Appends the bytes at the end of the file with one write, creating the file
 // when it does not exist. The file is open only during the call, and shared
 // for reading, writing and deletion, so a reader or another appender never
-// blocks it and it never blocks a folder's removal.
+// blocks it and it never blocks a folder's removal. Refuses (writes nothing
+// to) a path that is a link or junction, or a file with more than one name:
+// the bytes go only into a file of this path's own.
 Status append_to_file(std::string_view path, std::string_view bytes);
+// What append_to_file asks of the file it opened: no reparse point (a link,
+// a junction) and no second name.
+bool is_unshared_plain_file(const BY_HANDLE_FILE_INFORMATION& info);
 // The absolute form of a path, relative ones taken from the current folder
 // (GetFullPathNameW); nothing when it cannot be formed.
 std::optional<std::string> full_path(std::string_view path);

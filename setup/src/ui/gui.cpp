@@ -57,6 +57,7 @@ void remove_native_frame(HWND hwnd) {
 struct InstallerWindow final : ShellApp {
   FontSet fonts;
   SetupApp app;
+  std::uint32_t* exit_code = nullptr;  // start_gui's, kept up to date after every frame
 
   bool prepare_fonts(float scale) override {
     if (!fonts.needs_rebuild && fonts.scale == scale) return false;
@@ -66,6 +67,7 @@ struct InstallerWindow final : ShellApp {
 
   void frame(const FrameInput& input, WindowRequests& requests) override {
     draw_frame(app, fonts, input, requests);
+    *exit_code = window_exit_code(app);
   }
 
   bool needs_another_frame() const override { return fonts.needs_rebuild; }
@@ -84,8 +86,10 @@ struct BakedFonts {
 };
 
 // The order of work once the window and its OpenGL context exist.
-std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall_mode, Lang lang, BakedFonts& baked) {
+std::unique_ptr<ShellApp> create_app(const ShellContext& context, const WindowStart& start, Lang lang,
+                                     BakedFonts& baked, std::uint32_t& exit_code) {
   auto window = std::make_unique<InstallerWindow>();
+  window->exit_code = &exit_code;
   if (baked.baked) {                                   // fonts
     window->fonts = std::move(baked.set);
   } else {
@@ -95,13 +99,14 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, bool uninstall
   startup_mark("fonts");
   theme::apply_style(ImGui::GetStyle());               // text styles, spacing, dark visuals
   remove_native_frame(context.hwnd);                   // frame removal
-  ScreenServices services = system_services(uninstall_mode);  // initial state of the screens
+  ScreenServices services = system_services(start.uninstall_mode);  // initial state of the screens
   const HWND hwnd = context.hwnd;
-  services.pick_folder = [hwnd](std::string_view title, std::optional<std::string> start) {
-    return pick_folder(hwnd, title, start);
+  services.pick_folder = [hwnd](std::string_view title, std::optional<std::string> from) {
+    return pick_folder(hwnd, title, from);
   };
   services.redraw = context.redraw;
-  window->app = create_setup_app(uninstall_mode, lang, std::move(services));
+  window->app = create_setup_app(start, lang, std::move(services));
+  exit_code = window_exit_code(window->app);
   note_text(window->fonts, window->app.install_dir_text);
   startup_mark("screens");
   window->app.hero_texture = upload_hero();            // banner picture
@@ -130,7 +135,8 @@ bool bring_open_window_to_front() {
 
 }  // namespace
 
-Status start_gui(bool uninstall_mode) {
+Expected<std::uint32_t> start_gui(const WindowStart& start) {
+  const bool uninstall_mode = start.uninstall_mode;
   startup_mark("start");
   // One window at a time: a second start (a double-click too many, the
   // uninstaller while the setup is open) brings the open window to the front
@@ -142,7 +148,11 @@ Status start_gui(bool uninstall_mode) {
   // at all, so this start opens its own. Two windows are safe together: the
   // transaction lock keeps their jobs apart.
   const HeldOpenMutex window_open = hold_named_mutex_open(SETUP_WINDOW_MUTEX);
-  if (window_open.already_existed && bring_open_window_to_front()) return Status::success();
+  if (window_open.already_existed && bring_open_window_to_front()) {
+    if (!start.passive) return std::uint32_t{0};
+    if (start.log) start.log->write({"another setup window is open: nothing was done"});
+    return std::uint32_t{1};
+  }
   const Lang lang = detect_language();
   ShellOptions options;
   options.title = std::string(DISPLAY_NAME) + " \u2014 " +
@@ -158,8 +168,13 @@ Status start_gui(bool uninstall_mode) {
       fonts.baked = false;  // baked again, where a failure is reported
     }
   };
-  return run_shell(options,
-                   [&](const ShellContext& context) { return create_app(context, uninstall_mode, lang, fonts); });
+  // A window that closes before its state exists did nothing: a failure for
+  // /passive, whose job never ran.
+  std::uint32_t exit_code = start.passive ? 1 : 0;
+  const Status shown = run_shell(
+      options, [&](const ShellContext& context) { return create_app(context, start, lang, fonts, exit_code); });
+  if (!shown.ok()) return shown;
+  return exit_code;
 }
 
 }  // namespace setup

@@ -7,8 +7,10 @@
 #include "base/path.h"
 #include "base/unicode.h"
 #include "base/utf.h"
+#include "command_line.h"
 #include "sys/folders.h"
 #include "sys/product.h"
+#include "unattended.h"
 
 namespace setup {
 
@@ -184,11 +186,12 @@ void button_row(SetupApp& app, Ui& ui, bool escape, std::vector<UiAction>& actio
     primary(label_msg, folder_usable(app) && app.running_pids.empty(), UiAction::StartWork);
     secondary_closes(Msg::Cancel);
   } else if (in<phase::Finished>(app)) {
-    if (!app.uninstall_mode && !app.launched) {
+    if (!app.uninstall_mode && !app.launched && !app.passive) {
       primary(Msg::Launch, true, UiAction::LaunchAndClose);
       secondary_closes(Msg::Done);
     } else {
       primary(Msg::Done, true, UiAction::CloseWindow);
+      if (app.passive && escape) actions.push_back(UiAction::CloseWindow);
     }
   } else if (in<phase::Failure>(app)) {
     primary(Msg::Close, true, UiAction::CloseWindow);
@@ -211,6 +214,47 @@ void start_work(SetupApp& app) {
     return;
   }
   app.phase = phase::Running{std::move(state)};
+}
+
+// The job of a silent run, with the window's progress beside the log.
+Work unattended_work(const SetupApp& app) {
+  if (app.uninstall_mode) {
+    return [target = app.install_dir_text, log = app.log](ProgressSink& window) {
+      BothSinks both(window, *log);
+      return run_unattended_uninstall(target, both, *log).status();
+    };
+  }
+  return [plan = app.plan, log = app.log](ProgressSink& window) {
+    BothSinks both(window, *log);
+    return run_unattended_install(plan, inflate_payload, both, *log);
+  };
+}
+
+void start_unattended(SetupApp& app) {
+  auto state = std::make_shared<WorkerState>();
+  state->step = app.uninstall_mode ? Msg::Uninstalling : Msg::StepCopyingFiles;
+  const Status started = app.services.start_job(state, app.services.redraw, unattended_work(app));
+  if (!started.ok()) {
+    app.log->write(Msg::Failed, started.error());
+    app.phase = phase::Failure{format_message(Msg::Failed, app.lang, started.error())};
+    return;
+  }
+  app.phase = phase::Running{std::move(state)};
+}
+
+// /passive: the job starts with the first frame, and the Finished screen
+// closes the window by itself after a while, or at a click anywhere.
+void run_passive(SetupApp& app, const FrameInput& input, WindowRequests& requests) {
+  if (!app.passive) return;
+  if (in<phase::Form>(app)) start_unattended(app);
+  if (!in<phase::Finished>(app)) return;
+  if (app.finished_at == -std::numeric_limits<double>::infinity()) app.finished_at = input.now;
+  const double left = PASSIVE_FINISHED_SECONDS - (input.now - app.finished_at);
+  if (left <= 0 || ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    requests.close = true;
+  } else {
+    requests.redraw_in(left);
+  }
 }
 
 void pick_folder(SetupApp& app) {
@@ -294,27 +338,49 @@ ScreenServices system_services(bool uninstall_mode) {
   return s;
 }
 
-SetupApp create_setup_app(bool uninstall_mode, Lang lang, ScreenServices services) {
+SetupApp create_setup_app(const WindowStart& start, Lang lang, ScreenServices services) {
   SetupApp app;
-  app.uninstall_mode = uninstall_mode;
+  app.uninstall_mode = start.uninstall_mode;
   app.lang = lang;
   app.services = std::move(services);
   const UserFolders folders = user_folders();
   app.existing = find_existing_install();
-  if (!uninstall_mode) {
-    app.install_dir_text = app.existing ? app.existing->install_dir : default_install_dir(folders);
+  // The folder and choices a silent install would take: an update keeps the
+  // user's current choice of a desktop shortcut.
+  app.plan = plan_install(app.existing, folders, start.install_dir);
+  if (!app.uninstall_mode) {
+    app.install_dir_text = app.plan.request.install_dir;
   } else if (auto target = uninstall_target()) {
     app.install_dir_text = std::move(*target);
   } else {
-    app.phase = phase::Failure{std::string(message_text(Msg::NotInstalled, lang))};
+    app.phase = phase::Failure{std::string(message_text(Msg::NotInstalled, lang)), true};
   }
-  app.desktop_shortcut = app.existing ? desktop_shortcut_exists(folders) : true;
+  app.desktop_shortcut = app.plan.request.desktop_shortcut;
+  if (start.passive) {
+    app.passive = true;
+    app.launch_after_install = start.run;
+    app.log = start.log ? start.log : std::make_shared<SilentLog>(std::nullopt);
+    if (in<phase::Failure>(app)) app.log->write(Msg::NotInstalled);
+  }
   return app;
+}
+
+SetupApp create_setup_app(bool uninstall_mode, Lang lang, ScreenServices services) {
+  WindowStart start;
+  start.uninstall_mode = uninstall_mode;
+  return create_setup_app(start, lang, std::move(services));
+}
+
+std::uint32_t window_exit_code(const SetupApp& app) {
+  if (!app.passive || in<phase::Finished>(app)) return EXIT_OK;
+  const auto* failure = std::get_if<phase::Failure>(&app.phase);
+  return failure && failure->nothing_installed ? EXIT_NOT_INSTALLED : EXIT_FAILED;
 }
 
 void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRequests& requests) {
   take_worker_outcome(app);
   take_closing_outcome(app);
+  run_passive(app, input, requests);
   watch_running_app(app, input, requests);
   if (busy(app) && input.close_requested) requests.refuse_close = true;
 
@@ -331,6 +397,9 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   const bool closing = app.closing_app != nullptr;
   Ui ui{fonts, requests, content_column(input.window_size), &app.services.observe_item};
   ui.enter = !closing && input.enter_presses > 0;
+  ui.focus = &app.focus;
+  ui.caret_blink_ms = input.caret_blink_ms;
+  ui.window_focused = input.window_focused;
   std::vector<UiAction> actions;
 
   paint_background_and_banner(ui, app.hero_texture, input.window_size);
@@ -357,6 +426,7 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   ImGui::BeginDisabled(closing);
   button_row(app, ui, !closing && input.escape_presses > 0, actions);
   ImGui::EndDisabled();
+  end_focus_frame(app.focus, app.phase.index(), input.tab_steps);
   ImGui::End();
 
   for (const UiAction action : actions) carry_out(app, action, requests);

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "install/install.h"
+#include "silent_log.h"
 #include "sys/existing_install.h"
 #include "sys/running_app.h"
 #include "text.h"
@@ -26,6 +28,8 @@
 namespace setup {
 
 inline constexpr double RUNNING_CHECK_INTERVAL = 1.5;  // seconds
+// How long /passive shows the Finished screen before it closes the window.
+inline constexpr double PASSIVE_FINISHED_SECONDS = 2.0;
 
 enum class UiAction : std::uint8_t { StartWork, PickFolder, CloseRunningApp, LaunchAndClose, CloseWindow };
 
@@ -37,6 +41,7 @@ struct Running {
 struct Finished {};
 struct Failure {
   std::string text;
+  bool nothing_installed = false;  // uninstall mode found nothing to remove
 };
 }  // namespace phase
 using Phase = std::variant<phase::Form, phase::Running, phase::Finished, phase::Failure>;
@@ -60,6 +65,19 @@ struct ScreenServices {
 // started from the folder count as running (RunningScope::FolderOnly).
 ScreenServices system_services(bool uninstall_mode = false);
 
+// How the window was started.
+struct WindowStart {
+  bool uninstall_mode = false;
+  std::optional<std::string> install_dir;  // /dir=: the folder of a first install
+  // /passive: the window without questions. It starts the job of a silent
+  // run at once (the application is closed the way a silent install closes
+  // it), logs like one, shows Finished for PASSIVE_FINISHED_SECONDS (or until
+  // Enter, Escape or a click) and ends with the silent run's exit code.
+  bool passive = false;
+  bool run = false;                  // /run, passive only: start the application afterwards
+  std::shared_ptr<SilentLog> log;    // passive only: the log of /log= (never null then)
+};
+
 struct SetupApp {
   HeroTexture hero_texture;
   std::string install_dir_text;
@@ -77,16 +95,33 @@ struct SetupApp {
   bool launched = false;
   Lang lang = Lang::En;
   ScreenServices services;
+  // /passive: the install's plan (the silent install's folder and choices),
+  // the log, and when the Finished screen first showed.
+  bool passive = false;
+  InstallPlan plan;
+  std::shared_ptr<SilentLog> log;
+  double finished_at = -std::numeric_limits<double>::infinity();
+  KeyboardFocus focus;
 };
 
 // The window state for the mode, from the installation probes.
+SetupApp create_setup_app(const WindowStart& start, Lang lang, ScreenServices services);
+// A window started without /dir= and /passive.
 SetupApp create_setup_app(bool uninstall_mode, Lang lang, ScreenServices services);
+
+// The exit code of the window's run: 0 whatever happened inside, but with
+// /passive the job's, as the silent run's: 0 done, 1 failed (or not done),
+// 2 nothing to uninstall.
+std::uint32_t window_exit_code(const SetupApp& app);
 
 // What the window tells the frame.
 struct FrameInput {
   double now = 0;              // the input clock, seconds
   int enter_presses = 0;       // key presses since the last frame (a held key's repeats are none)
   int escape_presses = 0;
+  int tab_steps = 0;           // Tab presses less Shift+Tab presses
+  unsigned caret_blink_ms = 530;  // GetCaretBlinkTime
+  bool window_focused = true;     // the window has the keyboard focus
   bool close_requested = false;  // the system asked the window to close
   ImVec2 window_size{860, 520};  // logical points
 };

@@ -17,10 +17,13 @@
 #include <thread>
 
 #include "base/utf.h"
+#include "ui/focus.h"
 #include "ui/frame_pacing.h"
 #include "ui/opengl2_functions.h"
 #include "ui/startup_marks.h"
 #include "ui/system_dlls.h"
+#include "ui/text_caret.h"
+#include "ui/theme.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -102,6 +105,10 @@ struct Window {
   WakeUps wake_ups;
   int enter_presses = 0;
   int escape_presses = 0;
+  int tab_steps = 0;
+  unsigned caret_blink_ms = GetCaretBlinkTime();
+  bool focused = false;  // has the keyboard focus
+  std::optional<SystemCaret> caret;
   bool close_requested = false;
   bool in_frame = false;
   bool closing = false;
@@ -120,6 +127,23 @@ float dpi_scale_of_monitor(HMONITOR monitor) {
   UINT x = 96, y = 96;
   if (!fn || FAILED(fn(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) || x == 0) return 1.0f;
   return static_cast<float>(x) / 96.0f;
+}
+
+bool high_contrast_on() {
+  HIGHCONTRASTW hc{};
+  hc.cbSize = sizeof hc;
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+// The palette for the system's setting: the dark one, or in high-contrast
+// mode the system's colours. Read at the start and again whenever the
+// system says its settings or colours changed.
+void follow_system_colors() {
+  const auto color = [](int index) { return static_cast<std::uint32_t>(GetSysColor(index)); };
+  const theme::SystemColors system{color(COLOR_WINDOW),     color(COLOR_WINDOWTEXT),    color(COLOR_BTNFACE),
+                                   color(COLOR_BTNTEXT),    color(COLOR_HIGHLIGHT),     color(COLOR_HIGHLIGHTTEXT),
+                                   color(COLOR_GRAYTEXT),   color(COLOR_HOTLIGHT)};
+  theme::use_palette(theme::palette_for(high_contrast_on(), system), ImGui::GetStyle());
 }
 
 // Arms the system timer for the earliest wake-up still to come.
@@ -209,6 +233,9 @@ void render_frame(Window& w) {
   input.now = ImGui::GetTime();
   input.enter_presses = std::exchange(w.enter_presses, 0);
   input.escape_presses = std::exchange(w.escape_presses, 0);
+  input.tab_steps = std::exchange(w.tab_steps, 0);
+  input.caret_blink_ms = w.caret_blink_ms;
+  input.window_focused = w.focused;
   input.close_requested = std::exchange(w.close_requested, false);
   input.window_size = io.DisplaySize;
   WindowRequests requests;
@@ -222,6 +249,7 @@ void render_frame(Window& w) {
   SwapBuffers(w.dc);
   if (!std::exchange(w.first_frame_drawn, true)) startup_mark("first-frame");
   w.in_frame = false;
+  if (w.caret) w.caret->follow(w.focused ? requests.text_caret : std::nullopt, w.scale);
   apply_requests(w, requests, input.close_requested);
 }
 
@@ -264,8 +292,23 @@ bool is_discrete_input(UINT msg) {
   }
 }
 
+bool key_held(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+
+// Tab and Shift+Tab move the focus through the screen's controls in the
+// window's own order (ui/focus.h), so ImGui never sees them: its own Tab
+// reaches text fields only, and Ctrl+Tab would open its window switcher.
+// Held, Tab repeats as in native dialogs. Returns whether the message was
+// a Tab's.
+bool take_tab_key(Window& w, UINT msg, WPARAM wparam) {
+  if (wparam != VK_TAB) return false;
+  if (msg == WM_KEYDOWN && !key_held(VK_CONTROL) && !key_held(VK_MENU)) w.tab_steps += key_held(VK_SHIFT) ? -1 : 1;
+  return msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR;
+}
+
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   Window* w = window_of(hwnd);
+  if (w && (msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR) && take_tab_key(*w, msg, wparam)) return 0;
+  if (w && msg == WM_KEYDOWN && wparam == VK_SPACE && ImGui::GetCurrentContext()) show_focus_ring_for_key();
   if (w && ImGui::GetCurrentContext() && ImGui_ImplWin32_WndProcHandler(hwnd, msg, wparam, lparam)) return 1;
   switch (msg) {
     case WM_MOUSEMOVE:
@@ -323,11 +366,31 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     }
     case WM_ERASEBKGND:
       return 1;
+    // The caret is the focused window's: it goes with the focus, and the
+    // field's own caret stops blinking.
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if (w) {
+        w->focused = msg == WM_SETFOCUS;
+        if (!w->focused && w->caret) w->caret->hide();
+        if (w->app) draw_frames(*w, 1);
+      }
+      break;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      if (w && w->app) {
+        w->caret_blink_ms = GetCaretBlinkTime();
+        follow_system_colors();
+        draw_frames(*w, 1);
+      }
+      break;
     case WM_QUERYENDSESSION:
       if (w && !w->shutdown_reason.empty()) return FALSE;  // a job runs
       break;
     case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;  // no menu on Alt
+      // Alt+Space opens the system menu (Move, Minimize, Close). The window
+      // has no menu bar, so Alt alone or with a letter would only beep.
+      if ((wparam & 0xFFF0) == SC_KEYMENU && lparam != VK_SPACE) return 0;
       break;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -374,6 +437,14 @@ HWND create_native_window(const ShellOptions& options, Window& w, HICON icon) {
   return CreateWindowExW(WS_EX_APPWINDOW, window_class, utf16_from_utf8(options.title).c_str(),
                          WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, x, y, width, height, nullptr, nullptr, instance,
                          nullptr);
+}
+
+// The system menu (Alt+Space, the taskbar's) offers what the window can do:
+// move, minimize and close; restoring, sizing and maximizing never apply.
+void trim_system_menu(HWND hwnd) {
+  if (const HMENU menu = GetSystemMenu(hwnd, FALSE)) {
+    for (const UINT command : {SC_RESTORE, SC_SIZE, SC_MAXIMIZE}) DeleteMenu(menu, command, MF_BYCOMMAND);
+  }
 }
 
 bool create_gl_context(Window& w) {
@@ -470,6 +541,7 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   ImGui::CreateContext(&w.atlas);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the window is stored between runs
+  io.ImeSetInputScreenPosFn = nullptr;  // the window places the input method itself (ui/text_caret.h)
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   ImGui_ImplWin32_Init(w.hwnd);
@@ -486,17 +558,21 @@ Status run_shell(const ShellOptions& options, const CreateShellApp& create) {
   }
   startup_mark(std::string("renderer-") + w.renderer->name);
 
+  follow_system_colors();
   const HWND hwnd = w.hwnd;
   ShellContext context{w.hwnd, w.scale, [hwnd] { PostMessageW(hwnd, WM_APP_REDRAW, 0, 0); }};
+  w.caret.emplace(w.hwnd);
   w.app = create(context);
   startup_mark("app");
 
+  trim_system_menu(w.hwnd);
   ShowWindow(w.hwnd, SW_SHOWNORMAL);
   UpdateWindow(w.hwnd);
   draw_frames(w, 1);
   run_loop(w);
 
   w.app.reset();
+  w.caret.reset();
   w.renderer->shutdown();
   ImGui_ImplWin32_Shutdown();
   ImGui::DestroyContext();

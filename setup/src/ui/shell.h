@@ -9,6 +9,13 @@
 // points with the monitor's DPI scale as its framebuffer scale, converts the
 // pointer into points, and asks the application to rebake its fonts when the
 // scale changes (WM_DPICHANGED). Code above the shell does no DPI arithmetic.
+//
+// The shell also keeps the window's part of the system's accessibility:
+// Tab and Shift+Tab go to the window's own focus order (ui/focus.h), never
+// to ImGui; Alt+Space opens the system menu; the palette follows the
+// high-contrast setting (ui/theme.h), read at the start and on WM_SETTINGCHANGE
+// and WM_SYSCOLORCHANGE; and the system caret and the input method follow
+// the folder field's caret while the window has the focus (ui/text_caret.h).
 #pragma once
 
 #include <windows.h>

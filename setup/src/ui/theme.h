@@ -17,9 +17,19 @@
 //   margin); the minimum interactive height of 26 and the 18/10 check box are
 //   applied by the program's widgets.
 // - A disabled widget is drawn at ImGuiStyle::DisabledAlpha (0.5).
+//
+// The painters take every colour from one palette (palette()): the dark
+// one above, or, while Windows' high-contrast mode is on, one made of the
+// system's colours only (window and window text for the panel and texts,
+// button face and text with solid outlines for buttons, highlight for the
+// primary button, the focus and the selection, gray text for disabled
+// controls, hot-light for hover), with no banner picture, no gradients and
+// nothing translucent. The layout is the same in both.
 #pragma once
 
 #include <imgui.h>
+
+#include <cstdint>
 
 namespace setup::theme {
 
@@ -51,7 +61,40 @@ inline constexpr float INTERACT_HEIGHT = 26;
 inline constexpr float CHECKBOX_SIZE = 18, CHECKBOX_MARK = 10;
 inline constexpr float DISABLED_ALPHA = 0.5f;
 
-// Writes the spacing and the dark visuals into the style.
+// The colours the painters use, by what they paint.
+struct Palette {
+  bool high_contrast = false;  // system colours: no picture, gradients or translucency
+  ImU32 window_bg, panel_outline, text, muted_text, note_text, warning_text, separator;
+  ImU32 field_bg, field_text, field_invalid_text, field_outline_hovered;
+  ImU32 primary_fill, primary_text, secondary_fill, secondary_text;
+  ImU32 button_outline, button_outline_hovered;
+  ImU32 disabled_text;  // 0: a disabled control is drawn faded instead
+  ImU32 check_fill, check_fill_hovered, check_outline, check_outline_hovered, check_mark, check_mark_hovered;
+  ImU32 focus, selection;
+  ImU32 progress_track, progress_fill;
+  ImU32 icon_success, icon_failure, icon_mark;
+  ImU32 box_fill, box_outline;  // the running-application box
+  ImU32 banner_name, banner_maker, banner_version;
+  ImU32 close_cross, close_cross_hovered, close_hover_fill;
+};
+
+// The system colours a high-contrast palette is made of (RGB, as
+// GetSysColor gives them: 0x00BBGGRR).
+struct SystemColors {
+  std::uint32_t window, window_text, button_face, button_text, highlight, highlight_text, gray_text, hot_light;
+};
+
+Palette dark_palette();
+Palette high_contrast_palette(const SystemColors& system);
+// The dark palette, or while high contrast is on the system's.
+Palette palette_for(bool high_contrast, const SystemColors& system);
+
+// The palette in use; dark until use_palette says otherwise. Window thread only.
+const Palette& palette();
+// Makes the palette the one in use and writes its colours into the style.
+void use_palette(const Palette& palette, ImGuiStyle& style);
+
+// Writes the spacing and the colours of the palette in use into the style.
 void apply_style(ImGuiStyle& style);
 
 }  // namespace setup::theme

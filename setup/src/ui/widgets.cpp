@@ -15,15 +15,15 @@
 namespace setup {
 
 namespace text_style {
-TextStyle strip_title() { return {15.5f, theme::TextColor}; }
-TextStyle screen_heading() { return {26.0f, theme::TextColor}; }
-TextStyle result() { return {15.5f, theme::TextColor}; }
-TextStyle plain() { return {14.5f, theme::TextColor}; }
-TextStyle dim() { return {14.5f, theme::MutedText}; }
-TextStyle note() { return {14.5f, theme::Accent}; }
-TextStyle caption() { return {13.5f, theme::MutedText}; }
-TextStyle status() { return {14.0f, theme::MutedText}; }
-TextStyle warning() { return {14.0f, theme::Warning}; }
+TextStyle strip_title() { return {15.5f, theme::palette().text}; }
+TextStyle screen_heading() { return {26.0f, theme::palette().text}; }
+TextStyle result() { return {15.5f, theme::palette().text}; }
+TextStyle plain() { return {14.5f, theme::palette().text}; }
+TextStyle dim() { return {14.5f, theme::palette().muted_text}; }
+TextStyle note() { return {14.5f, theme::palette().note_text}; }
+TextStyle caption() { return {13.5f, theme::palette().muted_text}; }
+TextStyle status() { return {14.0f, theme::palette().muted_text}; }
+TextStyle warning() { return {14.0f, theme::palette().warning_text}; }
 }  // namespace text_style
 
 namespace {
@@ -107,6 +107,15 @@ void move_on_drag(Ui& ui, ImGuiID id) {
   }
 }
 
+// An area that moves the window when dragged. It never takes the keyboard
+// focus: a click on it leaves the focus where it is, and neither Tab nor
+// the arrow keys stop on it.
+void drag_area(const char* id, ImVec2 size) {
+  ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
+  ImGui::InvisibleButton(id, size, ImGuiButtonFlags_NoNavFocus);
+  ImGui::PopItemFlag();
+}
+
 // Whether the item has the keyboard focus with its focus ring showing (moved
 // there with the arrow keys; a click focuses without the ring).
 bool keyboard_focused(ImGuiID id) {
@@ -121,14 +130,44 @@ bool pressed_by_enter(Ui& ui, ImGuiID id) {
   return true;
 }
 
-// The delay until the text caret next shows or hides: ImGui draws it for the
-// first 0.8 s of every 1.2 s of its blink clock, and steadily while the clock
-// is below zero (just after typing).
-double caret_blink_change_in(float blink_clock) {
-  constexpr double period = 1.2, shown = 0.8;
-  if (blink_clock < 0) return shown - blink_clock;
-  const double phase = std::fmod(static_cast<double>(blink_clock), period);
-  return phase < shown ? shown - phase : period - phase;
+// ImGui blinks the text caret on a clock of its own: shown for 0.8 s of
+// every 1.2 s, the clock set back to -0.3 s whenever the caret moves. The
+// field blinks it at the system's rate instead: ImGui's clock keeps counting
+// the time since the caret moved, and for the one call that draws the field
+// it holds a value that makes ImGui show or hide the caret as the system's
+// rate says; after the call it is put back and moved on by the frame's time,
+// unless ImGui has set it back.
+constexpr float IMGUI_CARET_MOVED = -0.3f;
+constexpr float IMGUI_CARET_SHOWN = -1.0e6f;  // ImGui shows the caret while its clock is below zero
+constexpr float IMGUI_CARET_HIDDEN = 1201.0f;  // 1000 periods and 1.0 s: in the hidden part of its period
+
+struct CaretBlink {
+  ImGuiInputTextState* state = nullptr;
+  float clock = 0;   // ImGui's, before the call
+  float forced = 0;  // what it holds during the call
+};
+
+CaretBlink force_caret_blink(const Ui& ui, ImGuiID field) {
+  CaretBlink blink;
+  if (GImGui->ActiveId != field) return blink;  // the field is made active (and its caret shown) in the call
+  blink.state = ImGui::GetInputTextState(field);
+  if (!blink.state) return blink;
+  const float dt = ImGui::GetIO().DeltaTime;
+  blink.clock = blink.state->CursorAnim;
+  const bool shown = ui.window_focused && caret_shown(blink.clock + dt - IMGUI_CARET_MOVED, ui.caret_blink_ms);
+  blink.forced = shown ? IMGUI_CARET_SHOWN : IMGUI_CARET_HIDDEN - dt;
+  blink.state->CursorAnim = blink.forced;
+  return blink;
+}
+
+// Puts ImGui's clock back; returns the seconds since the caret moved.
+double restore_caret_clock(const CaretBlink& blink) {
+  ImGuiInputTextState* state = blink.state;
+  if (!state) return 0;
+  float ran_on = blink.forced;
+  ran_on += ImGui::GetIO().DeltaTime;  // as ImGui adds it, to the bit
+  if (state->CursorAnim == ran_on) state->CursorAnim = blink.clock + ImGui::GetIO().DeltaTime;
+  return state->CursorAnim - IMGUI_CARET_MOVED;
 }
 
 // The colour with its alpha multiplied (a disabled widget is drawn fainter).
@@ -144,6 +183,9 @@ struct ButtonLook {
   float min_width;
 };
 
+// Whether the control being built is disabled, by itself or with the form.
+bool disabled_now(bool enabled) { return !enabled || (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled); }
+
 ImVec2 button_size(Ui& ui, std::string_view text, const ButtonLook& look) {
   const ImVec2 t = text_size(ui, text, look.text_size);
   return ImVec2(std::max(look.min_width, t.x + 2 * theme::BUTTON_PADDING_X),
@@ -151,13 +193,15 @@ ImVec2 button_size(Ui& ui, std::string_view text, const ButtonLook& look) {
 }
 
 // A button at `at`, of its own size; returns whether it was clicked.
-bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look, bool enabled) {
+bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look, bool enabled,
+               FocusRole role = FocusRole::Button) {
   const ImVec2 size = button_size(ui, text, look);
   const ImGuiID id = ImGui::GetID(text.data(), text.data() + text.size());
   const ImRect box(at, ImVec2(at.x + size.x, at.y + size.y));
   ImGui::ItemSize(size);
   observe(ui, text, box.Min, box.Max);
   if (!ImGui::ItemAdd(box, id)) return false;
+  if (enabled) add_focus_stop(ui.focus, id, box.Min, box.Max, role);
   if (!enabled) ImGui::BeginDisabled();
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(box, id, &hovered, &held) || (enabled && pressed_by_enter(ui, id));
@@ -165,20 +209,25 @@ bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look,
   const float grow = (hovered || held) && enabled ? 1.0f : 0.0f;
   const ImRect drawn(box.Min - ImVec2(grow, grow), box.Max + ImVec2(grow, grow));
   const float alpha = ImGui::GetStyle().Alpha;
+  const theme::Palette& p = theme::palette();
+  // A palette without translucency gives a disabled button colours of its own.
+  const bool grayed = p.disabled_text != 0 && disabled_now(enabled);
+  const ImU32 fill = grayed ? p.secondary_fill : look.fill;
+  const ImU32 outline = grayed ? p.disabled_text : hovered && enabled ? p.button_outline_hovered : p.button_outline;
+  const ImU32 label_color = grayed ? p.disabled_text : look.text_color;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(drawn.Min, drawn.Max, faded(look.fill, alpha), BUTTON_RADIUS);
-  dl->AddRect(drawn.Min, drawn.Max, faded(hovered && enabled ? theme::OutlineHovered : theme::OutlineIdle, alpha),
-              BUTTON_RADIUS, 0, 1.0f);
+  dl->AddRectFilled(drawn.Min, drawn.Max, faded(fill, alpha), BUTTON_RADIUS);
+  dl->AddRect(drawn.Min, drawn.Max, faded(outline, alpha), BUTTON_RADIUS, 0, 1.0f);
   ImGui::RenderNavHighlight(box, id);
   const ImVec2 t = text_size(ui, text, look.text_size);
   draw_text(ui, ImVec2(std::round(box.Min.x + (size.x - t.x) / 2), std::round(box.Min.y + (size.y - t.y) / 2)), text,
-            {look.text_size, faded(look.text_color, alpha)});
+            {look.text_size, faded(label_color, alpha)});
   if (!enabled) ImGui::EndDisabled();
   return pressed && enabled;
 }
 
-const ButtonLook primary_look{15.0f, theme::Accent, theme::OnAccent, 130};
-const ButtonLook secondary_look{14.5f, theme::QuietFill, theme::TextColor, 100};
+ButtonLook primary_look() { return {15.0f, theme::palette().primary_fill, theme::palette().primary_text, 130}; }
+ButtonLook secondary_look() { return {14.5f, theme::palette().secondary_fill, theme::palette().secondary_text, 100}; }
 
 }  // namespace
 
@@ -197,11 +246,11 @@ void label(Ui& ui, std::string_view text, TextStyle style) {
 }
 
 bool primary_button(Ui& ui, std::string_view text, bool enabled) {
-  return button_at(ui, ImGui::GetCursorScreenPos(), text, primary_look, enabled);
+  return button_at(ui, ImGui::GetCursorScreenPos(), text, primary_look(), enabled);
 }
 
 bool secondary_button(Ui& ui, std::string_view text) {
-  return button_at(ui, ImGui::GetCursorScreenPos(), text, secondary_look, true);
+  return button_at(ui, ImGui::GetCursorScreenPos(), text, secondary_look(), true);
 }
 
 bool checkbox(Ui& ui, std::string_view text, bool* value) {
@@ -214,6 +263,7 @@ bool checkbox(Ui& ui, std::string_view text, bool* value) {
   ImGui::ItemSize(whole.GetSize());
   observe(ui, text, whole.Min, whole.Max);
   if (!ImGui::ItemAdd(whole, id)) return false;
+  add_focus_stop(ui.focus, id, whole.Min, whole.Max, FocusRole::CheckBox);
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(whole, id, &hovered, &held);
   if (pressed) *value = !*value;
@@ -221,11 +271,13 @@ bool checkbox(Ui& ui, std::string_view text, bool* value) {
   const ImVec2 box_max(box_min.x + theme::CHECKBOX_SIZE, box_min.y + theme::CHECKBOX_SIZE);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(box_min, box_max, ImGui::GetColorU32(hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg), 2);
-  dl->AddRect(box_min, box_max, hovered ? theme::OutlineHovered : theme::OutlineIdle, 2, 0, 1.0f);
+  const theme::Palette& p = theme::palette();
+  const bool grayed = p.disabled_text != 0 && disabled_now(true);
+  dl->AddRect(box_min, box_max, grayed ? p.disabled_text : hovered ? p.check_outline_hovered : p.check_outline, 2, 0, 1.0f);
   if (*value) {
     const float pad = (theme::CHECKBOX_SIZE - theme::CHECKBOX_MARK) / 2;
-    ImGui::RenderCheckMark(dl, ImVec2(box_min.x + pad, box_min.y + pad), hovered ? theme::white(255) : theme::TextColor,
-                           theme::CHECKBOX_MARK);
+    ImGui::RenderCheckMark(dl, ImVec2(box_min.x + pad, box_min.y + pad),
+                           grayed ? p.disabled_text : hovered ? p.check_mark_hovered : p.check_mark, theme::CHECKBOX_MARK);
   }
   ImGui::RenderNavHighlight(whole, id);
   draw_text(ui, ImVec2(box_max.x + theme::ITEM_SPACING_X, std::round(at.y + (height - t.y) / 2)), text, style);
@@ -234,7 +286,7 @@ bool checkbox(Ui& ui, std::string_view text, bool* value) {
 
 void separator_line(Ui& ui) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(ui.column.max.x, at.y + 1), theme::Separator);
+  ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(ui.column.max.x, at.y + 1), theme::palette().separator);
   ImGui::ItemSize(ImVec2(ui.column.width(), 1));
 }
 
@@ -244,8 +296,11 @@ void progress_bar(Ui& ui, float fraction) {
   const float width = ui.column.max.x - at.x;
   const float filled = std::max(2 * radius, width * std::clamp(fraction, 0.0f, 1.0f));
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(at, ImVec2(at.x + width, at.y + height), theme::DeepBg, radius);
-  dl->AddRectFilled(at, ImVec2(at.x + filled, at.y + height), theme::Accent, radius);
+  const theme::Palette& p = theme::palette();
+  dl->AddRectFilled(at, ImVec2(at.x + width, at.y + height), p.progress_track, radius);
+  // Without shades of its own the track needs an outline to show where it ends.
+  if (p.high_contrast) dl->AddRect(at, ImVec2(at.x + width, at.y + height), p.text, radius, 0, 1.0f);
+  dl->AddRectFilled(at, ImVec2(at.x + filled, at.y + height), p.progress_fill, radius);
   ImGui::ItemSize(ImVec2(width, height));
 }
 
@@ -254,13 +309,14 @@ void status_icon(bool success) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImVec2 c(at.x + size / 2, at.y + size / 2);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddCircleFilled(c, size / 2, success ? theme::Accent : theme::Warning, 48);
+  const theme::Palette& p = theme::palette();
+  dl->AddCircleFilled(c, size / 2, success ? p.icon_success : p.icon_failure, 48);
   if (success) {
     const ImVec2 points[] = {c + ImVec2(-9, 0.5f), c + ImVec2(-2.5f, 7), c + ImVec2(10, -6.5f)};
-    dl->AddPolyline(points, 3, theme::OnAccent, 0, stroke);
+    dl->AddPolyline(points, 3, p.icon_mark, 0, stroke);
   } else {
-    dl->AddLine(c + ImVec2(0, -10), c + ImVec2(0, 4), theme::OnAccent, stroke);
-    dl->AddCircleFilled(c + ImVec2(0, 10), 2, theme::OnAccent, 12);
+    dl->AddLine(c + ImVec2(0, -10), c + ImVec2(0, 4), p.icon_mark, stroke);
+    dl->AddCircleFilled(c + ImVec2(0, 10), 2, p.icon_mark, 12);
   }
   ImGui::ItemSize(ImVec2(size, size));
 }
@@ -268,13 +324,13 @@ void status_icon(bool success) {
 FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& folder, bool valid) {
   FolderRowResult result;
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const ImVec2 button = button_size(ui, browse_text, secondary_look);
+  const ImVec2 button = button_size(ui, browse_text, secondary_look());
   const float row_height = std::max(FIELD_HEIGHT, button.y);
   const float row_width = ui.column.max.x - at.x;
 
   // Right to left: the button at the right end, the field in what is left.
   ImGui::SetCursorScreenPos(ImVec2(at.x + row_width - button.x, at.y + (row_height - button.y) / 2));
-  result.browse_clicked = button_at(ui, ImGui::GetCursorScreenPos(), browse_text, secondary_look, true);
+  result.browse_clicked = button_at(ui, ImGui::GetCursorScreenPos(), browse_text, secondary_look(), true);
 
   const float field_width = row_width - button.x - theme::ITEM_SPACING_X - 2;
   ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + (row_height - FIELD_HEIGHT) / 2));
@@ -282,28 +338,39 @@ FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& fo
   ImGui::PushFont(font_of(ui.fonts, 14.0f));
   const float text_height = ImGui::GetFontSize();
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(9, std::max(6.0f, (FIELD_HEIGHT - text_height) / 2)));
-  ImGui::PushStyleColor(ImGuiCol_FrameBg, theme::DeepBg);
-  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, theme::DeepBg);
-  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, theme::DeepBg);
-  ImGui::PushStyleColor(ImGuiCol_Text, valid ? theme::TextColor : theme::Warning);
+  const theme::Palette& p = theme::palette();
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, p.field_bg);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, p.field_bg);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, p.field_bg);
+  ImGui::PushStyleColor(ImGuiCol_Text, valid ? p.field_text : p.field_invalid_text);
   ImGui::SetNextItemWidth(field_width);
+  const CaretBlink blink = force_caret_blink(ui, ImGui::GetID("##install-folder"));
   result.edited = ImGui::InputText("##install-folder", &folder);
+  const double since_caret_moved = restore_caret_clock(blink);
   observe_last_item(ui, "install-folder");
   const ImGuiID field = ImGui::GetItemID();
+  add_focus_stop(ui.focus, field, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), FocusRole::Field);
   const bool editing = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
   // The focus outline while the field takes the keys, else the hover outline
   // over the idle one; both inside the field's edge.
   if (editing || hovered) {
     ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                                        editing ? theme::Accent : theme::OutlineHovered,
+                                        editing ? p.focus : p.field_outline_hovered,
                                         ImGui::GetStyle().FrameRounding, 0, 1.0f);
   }
-  // The caret blinks on ImGui's frame clock: the window draws when it
-  // changes, and only while the field has the focus.
-  if (editing) {
-    if (const ImGuiInputTextState* state = ImGui::GetInputTextState(field)) {
-      ui.requests.redraw_in(caret_blink_change_in(state->CursorAnim) + 0.01);
+  // The window draws when the caret shows or hides, and only while the
+  // field takes the keys in a window that has the focus. The system caret
+  // and the input method follow the caret ImGui drew (where it tells the
+  // input method, a point left of the caret's line, at the line's top).
+  if (editing && ui.window_focused) {
+    if (blink.state) {
+      if (const auto change = caret_changes_in(since_caret_moved, ui.caret_blink_ms)) {
+        ui.requests.redraw_in(*change + 0.01);
+      }
+    } else {
+      ui.requests.redraw_in(0.01);  // just made active: the next frame takes the blink over
     }
+    ui.requests.text_caret = TextCaret{ImVec2(GImGui->PlatformImePos.x + 1, GImGui->PlatformImePos.y), text_height};
   }
   ImGui::PopStyleColor(4);
   ImGui::PopStyleVar();
@@ -323,19 +390,19 @@ bool running_app_box(Ui& ui, std::string_view message, std::string_view button_t
   const float message_width = row_width - std::max(b, 100.0f) - 12;
   const TextStyle style = text_style::warning();
   const ImVec2 message_size = text_size(ui, message, style.size, message_width);
-  const ImVec2 button = button_size(ui, button_text, secondary_look);
+  const ImVec2 button = button_size(ui, button_text, secondary_look());
   const float row_height = std::max({theme::INTERACT_HEIGHT, message_size.y, button.y});
   const ImVec2 box_max(at.x + box_width, at.y + row_height + 2 * margin_y);
 
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(at, box_max, theme::WarningTint, radius);
-  dl->AddRect(at, box_max, theme::WarningBorder, radius, 0, 1.0f);
+  dl->AddRectFilled(at, box_max, theme::palette().box_fill, radius);
+  dl->AddRect(at, box_max, theme::palette().box_outline, radius, 0, 1.0f);
   const float row_top = at.y + margin_y;
   draw_text(ui, ImVec2(at.x + margin_x, std::round(row_top + (row_height - message_size.y) / 2)), message, style,
             message_width);
   const float button_x = at.x + margin_x + message_width + 4 + theme::ITEM_SPACING_X;
   const bool clicked = button_at(ui, ImVec2(button_x, std::round(row_top + (row_height - button.y) / 2)), button_text,
-                                 secondary_look, true);
+                                 secondary_look(), true);
   ImGui::SetCursorScreenPos(at);
   ImGui::ItemSize(ImVec2(box_width, box_max.y - at.y));
   return clicked;
@@ -345,7 +412,7 @@ bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_vi
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = ui.column.width();
   const float drag_width = show_close ? width - CLOSE_SIZE - theme::ITEM_SPACING_X : width;
-  ImGui::InvisibleButton("title-strip", ImVec2(drag_width, STRIP_HEIGHT));
+  drag_area("title-strip", ImVec2(drag_width, STRIP_HEIGHT));
   observe_last_item(ui, "title-strip");
   move_on_drag(ui, ImGui::GetItemID());
   const TextStyle style = text_style::strip_title();
@@ -364,33 +431,36 @@ bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_vi
 ButtonRow::ButtonRow(Ui& ui) : ui_(ui), right_(ui.column.max.x) {}
 
 bool ButtonRow::primary(std::string_view text, bool enabled) {
-  const ImVec2 size = button_size(ui_, text, primary_look);
+  const ImVec2 size = button_size(ui_, text, primary_look());
   right_ -= size.x;
   const bool clicked =
       button_at(ui_, ImVec2(right_, ui_.column.max.y - BUTTON_HEIGHT + (BUTTON_HEIGHT - size.y) / 2), text,
-                primary_look, enabled);
+                primary_look(), enabled, FocusRole::Primary);
   right_ -= theme::ITEM_SPACING_X;
   return clicked;
 }
 
 bool ButtonRow::secondary(std::string_view text) {
-  const ImVec2 size = button_size(ui_, text, secondary_look);
+  const ImVec2 size = button_size(ui_, text, secondary_look());
   right_ -= size.x;
   const bool clicked = button_at(
-      ui_, ImVec2(right_, ui_.column.max.y - BUTTON_HEIGHT + (BUTTON_HEIGHT - size.y) / 2), text, secondary_look, true);
+      ui_, ImVec2(right_, ui_.column.max.y - BUTTON_HEIGHT + (BUTTON_HEIGHT - size.y) / 2), text, secondary_look(), true,
+      FocusRole::RowButton);
   right_ -= theme::ITEM_SPACING_X;
   return clicked;
 }
 
 void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  // Window panel: R shrunk by 0.5, rounded 10, a 1-point white outline inside.
-  dl->AddRectFilled(ImVec2(0.5f, 0.5f), ImVec2(window.x - 0.5f, window.y - 0.5f), theme::WindowBg, 10);
-  dl->AddRect(ImVec2(1.0f, 1.0f), ImVec2(window.x - 1.0f, window.y - 1.0f), theme::white(30), 10, 0, 1.0f);
+  const theme::Palette& p = theme::palette();
+  // Window panel: R shrunk by 0.5, rounded 10, a 1-point outline inside.
+  dl->AddRectFilled(ImVec2(0.5f, 0.5f), ImVec2(window.x - 0.5f, window.y - 0.5f), p.window_bg, 10);
+  dl->AddRect(ImVec2(1.0f, 1.0f), ImVec2(window.x - 1.0f, window.y - 1.0f), p.panel_outline, 10, 0, 1.0f);
 
   const ImVec2 b_min(1, 1), b_max(1 + BANNER_WIDTH, window.y - 1);
   const float bw = b_max.x - b_min.x, bh = b_max.y - b_min.y;
-  if (hero.id && hero.size.x > 0 && hero.size.y > 0) {
+  // In high contrast the banner is the panel with its texts: no picture, no fades.
+  if (!p.high_contrast && hero.id && hero.size.x > 0 && hero.size.y > 0) {
     // Scaled to cover the banner, centred horizontally, anchored at its top.
     const float s = std::max(bw / hero.size.x, bh / hero.size.y);
     const float fx = bw / (s * hero.size.x), fy = bh / (s * hero.size.y);
@@ -398,11 +468,13 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
                         IM_COL32_WHITE, 10, ImDrawFlags_RoundCornersLeft);
   }
   // Right-edge fade into the panel colour, then the shade under the texts.
-  dl->AddRectFilledMultiColor(ImVec2(b_max.x - 70, b_min.y), b_max, theme::WindowBg & 0x00FFFFFF, theme::WindowBg,
-                              theme::WindowBg, theme::WindowBg & 0x00FFFFFF);
-  dl->AddRectFilledMultiColor(ImVec2(b_min.x, b_max.y - 140), ImVec2(b_max.x, b_max.y - 10), theme::black(0),
-                              theme::black(0), theme::black(210), theme::black(210));
-  dl->AddRectFilled(ImVec2(b_min.x, b_max.y - 10), b_max, theme::black(210), 10, ImDrawFlags_RoundCornersBottomLeft);
+  if (!p.high_contrast) {
+    dl->AddRectFilledMultiColor(ImVec2(b_max.x - 70, b_min.y), b_max, p.window_bg & 0x00FFFFFF, p.window_bg,
+                                p.window_bg, p.window_bg & 0x00FFFFFF);
+    dl->AddRectFilledMultiColor(ImVec2(b_min.x, b_max.y - 140), ImVec2(b_max.x, b_max.y - 10), theme::black(0),
+                                theme::black(0), theme::black(210), theme::black(210));
+    dl->AddRectFilled(ImVec2(b_min.x, b_max.y - 10), b_max, theme::black(210), 10, ImDrawFlags_RoundCornersBottomLeft);
+  }
 
   // Texts, each anchored at its bottom-left corner.
   const auto bottom_left = [&](std::string_view text, float size, ImU32 color, float x, float baseline_y) {
@@ -410,14 +482,14 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
     draw_text(ui, ImVec2(x, baseline_y - t.y), text, {size, color});
     return t.x;
   };
-  const float name_width = bottom_left(PRODUCT_NAME, 24, theme::white(255), b_min.x + 18, b_max.y - 38);
-  bottom_left("by Orvik", 14, theme::SubtitleGray, b_min.x + 18 + name_width + 6, b_max.y - 41);
+  const float name_width = bottom_left(PRODUCT_NAME, 24, p.banner_name, b_min.x + 18, b_max.y - 38);
+  bottom_left("by Orvik", 14, p.banner_maker, b_min.x + 18 + name_width + 6, b_max.y - 41);
   std::string version = "v";
   version += PAYLOAD_VERSION;
-  bottom_left(version, 12.5f, theme::MutedText, b_min.x + 18, b_max.y - 16);
+  bottom_left(version, 12.5f, p.banner_version, b_min.x + 18, b_max.y - 16);
 
   ImGui::SetCursorScreenPos(b_min);
-  ImGui::InvisibleButton("hero-drag", ImVec2(bw, bh));
+  drag_area("hero-drag", ImVec2(bw, bh));
   observe_last_item(ui, "hero-drag");
   move_on_drag(ui, ImGui::GetItemID());
 }
@@ -427,11 +499,13 @@ bool close_button(Ui& ui, std::string_view tooltip) {
   const bool clicked =
       ImGui::InvisibleButton("close", ImVec2(CLOSE_SIZE, CLOSE_SIZE)) || pressed_by_enter(ui, ImGui::GetItemID());
   observe_last_item(ui, "close");
+  add_focus_stop(ui.focus, ImGui::GetItemID(), at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE), FocusRole::Close);
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  if (hovered) dl->AddRectFilled(at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE), theme::white(28), 4);
+  const theme::Palette& p = theme::palette();
+  if (hovered && p.close_hover_fill) dl->AddRectFilled(at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE), p.close_hover_fill, 4);
   const ImVec2 c = at + ImVec2(CLOSE_SIZE / 2, CLOSE_SIZE / 2);
-  const ImU32 color = hovered ? theme::TextColor : theme::MutedText;
+  const ImU32 color = hovered ? p.close_cross_hovered : p.close_cross;
   dl->AddLine(c + ImVec2(-4.5f, -4.5f), c + ImVec2(4.5f, 4.5f), color, 1.9f);
   dl->AddLine(c + ImVec2(-4.5f, 4.5f), c + ImVec2(4.5f, -4.5f), color, 1.9f);
   ImGui::RenderNavHighlight(ImRect(at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE)), ImGui::GetItemID());

@@ -13,10 +13,13 @@
 #include <imgui.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "ui/focus.h"
 #include "ui/fonts.h"
+#include "ui/text_caret.h"
 
 namespace setup {
 
@@ -27,6 +30,7 @@ struct WindowRequests {
   bool refuse_close = false;  // refuse the close request that came with this frame
   double redraw_after = -1;   // seconds from now; negative for none
   bool start_move = false;    // start a system move of the window now
+  std::optional<TextCaret> text_caret;  // the folder field's caret while it takes the keys
   // While an install or uninstall runs, the reason the session must not end
   // (the text of the progress screen); empty when it may.
   std::string shutdown_reason;
@@ -72,6 +76,9 @@ struct Ui {
   const ItemObserver* observer = nullptr;
   bool enter = false;        // Enter was pressed in this frame
   bool enter_taken = false;  // a button with the keyboard focus was pressed by it
+  KeyboardFocus* focus = nullptr;  // where the focusable controls register (none in a frame that keeps no focus)
+  unsigned caret_blink_ms = 530;   // the system's caret blink time (CARET_NO_BLINK: steady)
+  bool window_focused = true;      // the window has the keyboard focus
 };
 
 void space(float points);
