@@ -2,22 +2,29 @@
 # Builds the fuzz targets (tests/fuzz: the platform-free rules, natively with
 # clang, AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer) and runs
 # each for SECONDS (default 10), starting from its seed corpus in
-# tests/fuzz/corpus/. Exits non-zero when any target finds an input that
-# crashes it or breaks one of its properties; the input is kept in
-# build/fuzz/findings/ and its name printed.
+# tests/fuzz/corpus/ (the font check's seeds are small fonts cut from the
+# installed Noto fonts, written into the build by tools/font_seeds.py). Exits
+# non-zero when any target finds an input that crashes it or breaks one of
+# its properties; the input is kept in build/fuzz/findings/ and its name
+# printed.
 #
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
 fuzz_build=${BUILD_DIR:-$here/build}/fuzz
-targets=(command_line quoting utf paths folder_rule messages)
+targets=(command_line quoting utf paths folder_rule messages font_tables)
+deps_dir=${VELMORA_DEPS_DIR:-$here/.deps}
 
 "$here/scripts/install-deps.sh" >/dev/null
 if [ ! -f "$fuzz_build/build.ninja" ]; then
-  cmake -S "$here/tests/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake -S "$here/tests/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DVELMORA_DEPS_DIR="$deps_dir" >/dev/null
 fi
 cmake --build "$fuzz_build" >/dev/null
+# Debian's Python, which has the fontTools that install-deps.sh installed.
+mkdir -p "$fuzz_build/seeds/font_tables"
+/usr/bin/python3 "$here/tools/font_seeds.py" "$fuzz_build/seeds/font_tables"
 
 failed=0
 for target in "${targets[@]}"; do
@@ -25,10 +32,12 @@ for target in "${targets[@]}"; do
   corpus=$fuzz_build/corpus/$target
   findings=$fuzz_build/findings/$target
   log=$fuzz_build/$target.log
+  seeds=$here/tests/fuzz/corpus/$target
+  if [ "$target" = font_tables ]; then seeds=$fuzz_build/seeds/font_tables; fi
   mkdir -p "$corpus" "$findings"
   if UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
       "$fuzz_build/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-      -artifact_prefix="$findings/" "$corpus" "$here/tests/fuzz/corpus/$target" >"$log" 2>&1; then
+      -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1; then
     echo "fuzz $target: $(grep -o 'DONE.*' "$log" | head -n 1 || echo done)"
   else
     failed=1

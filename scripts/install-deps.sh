@@ -21,8 +21,9 @@ packages=(
   git
   # artwork and CJK font checks
   librsvg2-bin fonts-noto-cjk
-  # the fuzz targets: clang with its sanitizer and libFuzzer runtimes
-  clang libclang-rt-dev
+  # the fuzz targets: clang with its sanitizer and libFuzzer runtimes; font
+  # subsets of the installed Noto fonts as the font check's seeds
+  clang libclang-rt-dev python3-fonttools
 )
 
 missing=()

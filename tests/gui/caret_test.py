@@ -5,8 +5,7 @@ those tools read it) at the field's caret, in the window's client pixels at
 its DPI scale, and none once the field has let the keys go.
 
 The field's text starts 9 points right of its left edge (323); its line of
-14-point text, 19 points high, sits in the middle of the 32-point field (226
-to 258)."""
+14-point text sits in the middle of the 32-point field (202 to 234)."""
 
 import os
 import time
@@ -36,8 +35,8 @@ def follows(s, scale):
     g.wait_for(lambda: caret(s, w) is not None and abs(caret(s, w)[0] - round(TEXT_LEFT * scale)) <= 2,
                "the system caret at the start of the field's text")
     x, y, width, height = caret(s, w)
-    expect(abs(y - round(232 * scale)) <= 2, "caret top at %d pixels" % y)
-    expect(abs(height - round(19 * scale)) <= 2, "caret %d pixels high" % height)
+    expect(abs(y - round(211 * scale)) <= 2, "caret top at %d pixels" % y)
+    expect(abs(height - round(14 * scale)) <= 2, "caret %d pixels high" % height)
     w.key("End")
     g.wait_for(lambda: caret(s, w)[0] > round(600 * scale), "the system caret at the end of the text")
     expect(caret(s, w)[1] == y, "the caret left its line")
@@ -48,7 +47,7 @@ def follows(s, scale):
 def field_changes(w, seconds=1.5):
     """Whether the field's text area changes within the time (the caret blinks
     every 500 ms in Wine's default settings)."""
-    field = lambda img: img.crop(325, 228, 726, 256).data  # inside the field's outline
+    field = lambda img: img.crop(325, 204, 726, 232).data  # inside the field's outline
     first = field(w.shot())
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:

@@ -8,8 +8,15 @@ setup's transaction holds the lock (hold_mutex), and the job waits for it
 with its progress screen up. Then another process holds the installed
 application's file open (hold_file): the job retries replacing or deleting it
 every 300 ms, and succeeds once the file is let go, or fails after its ten
-attempts when it never is."""
+attempts when it never is.
 
+A shutdown or log-off is refused the same way: Windows asks the window with
+WM_QUERYENDSESSION (sent by end_session, VELMORA_END_SESSION), and the answer
+is FALSE while the job runs and TRUE again after it. The reason Windows shows
+(ShutdownBlockReasonCreate) cannot be read back under Wine, which has no
+ShutdownBlockReasonQuery; the window's logic tests check its text."""
+
+import os
 import time
 
 import guilib as g
@@ -38,6 +45,13 @@ def refuses_to_close(w):
         time.sleep(0.1)
 
 
+def session_answer(s):
+    """The window's answer to Windows asking whether the session may end."""
+    result = s.wine([os.environ["VELMORA_END_SESSION"]])
+    expect(result.returncode == 0, "WM_QUERYENDSESSION: %s" % result.stdout.strip())
+    return result.stdout.strip()
+
+
 def check_progress_bar(img, fraction):
     """The bar: 10 points high at y 157 (body 85, heading 26, gap 6, space 40),
     the column's width; Accent
@@ -57,6 +71,7 @@ def closes_after_job(w, end_screen, launched=False):
     img = w.wait_until(end_screen, "the end of the job")
     expect(w.alive() and w.mapped(), "the window closed when the job ended")
     expect(g.close_cross_colour(img) is not None, "no close button after the job")
+    expect(session_answer(w.session) == "1", "the session may not end after the job")
     w.focus(after_launch=launched)  # a successful install starts the application, which takes the focus
     w.key("alt+F4")
     expect(w.wait_exit() == 0, "Alt+F4 after the job: exit code %s" % w.proc.returncode)
@@ -70,6 +85,7 @@ def start_held_job(s, w):
     w.click(*g.PRIMARY_PROBE)
     w.wait_until(g.is_running, "the progress screen", timeout=5)
     refuses_to_close(w)
+    expect(session_answer(s) == "0", "the session may end while the job runs")
     holder = hold_app_file(s)
     lock.release()
     return holder

@@ -4,7 +4,8 @@ transaction lock that another setup holds, and closing a running application
 without freezing the window.
 
 - A second start of the program while its window is open brings that window
-  to the front and exits with 0, whatever mode it was started in.
+  to the front and exits with 0, whatever mode it was started in; when the
+  first start shows no window within 5 s, the second opens its own.
 - While another setup's transaction holds the lock (hold_mutex stands in for
   it), the window's job waits with the progress screen up, before its first
   step; it goes on when the lock comes free, and after a minute it gives up
@@ -22,6 +23,7 @@ import guilib as g
 from guilib import expect
 
 CLOSE_PROGRAM_BUTTON = (766, 386)
+WINDOW_MUTEX = "Local\\VelmoraDpsMeterByOrvik.Setup.Window"
 
 
 def setup_windows(s):
@@ -52,6 +54,25 @@ def second_start_brings_the_window_forward(s):
         xid = s.x("search", "--onlyvisible", "--name", g.app_window()).stdout.split()[0]
         s.x("mousemove", "--window", xid, "60", "60", "click", "1")
     app.kill()
+    w.focus()
+    w.key("Escape")
+    expect(w.wait_exit() == 0, "Escape: exit code %s" % w.proc.returncode)
+
+
+def second_start_opens_a_window_when_the_first_shows_none(s):
+    """An earlier start that holds the window object but never shows its
+    window (stuck while opening it; hold_mutex stands in for it): a second
+    start looks for that window for 5 s, then opens one of its own rather than
+    leave the player with none."""
+    holder = s.spawn([os.environ["VELMORA_HOLD_MUTEX"], WINDOW_MUTEX], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    expect(holder.stdout.readline().strip() == b"held", "hold_mutex could not hold the window object")
+    started = time.monotonic()
+    w = s.open()
+    waited = time.monotonic() - started
+    expect(waited >= 5, "the window opened after %.1f s, before the first start's wait was over" % waited)
+    expect(len(setup_windows(s)) == 1, "%d setup windows are shown" % len(setup_windows(s)))
+    holder.stdin.close()
+    holder.wait(timeout=20)
     w.focus()
     w.key("Escape")
     expect(w.wait_exit() == 0, "Escape: exit code %s" % w.proc.returncode)
@@ -153,6 +174,7 @@ def close_program_keeps_the_window_drawing(s):
 if __name__ == "__main__":
     g.main({
         "second-start": second_start_brings_the_window_forward,
+        "second-start-without-first-window": second_start_opens_a_window_when_the_first_shows_none,
         "lock-released": window_job_waits_for_the_lock,
         "lock-timeout": window_job_gives_up_after_a_minute,
         "close-program": close_program_keeps_the_window_drawing,

@@ -15,10 +15,10 @@ from guilib import expect
 
 # The install form's controls in tab order, with their rectangles (points).
 FORM = [
-    ("folder field", (323, 226, 728, 258)),
-    ("Browse…", (738, 225, 838, 259)),
-    ("Desktop shortcut", (323, 281, 467, 307)),
-    ("Launch after installation", (323, 315, 514, 341)),
+    ("folder field", (323, 202, 728, 234)),
+    ("Browse…", (738, 201, 838, 235)),
+    ("Desktop shortcut", (323, 257, 443, 283)),
+    ("Launch after installation", (323, 291, 474, 317)),
     ("Cancel", (600, 466, 700, 500)),
     ("Install", (708, 466, 838, 500)),
     ("close button", (816, 15, 838, 37)),
@@ -70,9 +70,9 @@ def space_toggles(s):
     w.wait_until(ring_on("Browse…"), "the ring on Browse…")
     w.key("Tab")
     w.wait_until(ring_on("Desktop shortcut"), "the ring on Desktop shortcut")
-    before = w.shot().crop(323, 281, 347, 307)
+    before = w.shot().crop(323, 257, 347, 283)
     w.key("space")
-    w.wait_until(lambda img: img.crop(323, 281, 347, 307).data != before.data, "the check box to change")
+    w.wait_until(lambda img: img.crop(323, 257, 347, 283).data != before.data, "the check box to change")
     w.key("Return")  # Enter still presses the primary button
     w.wait_until(g.is_finished, "Enter to install")
     expect(os.path.exists(s.linux_path(s.start_menu_link)), "no Start-menu shortcut")

@@ -185,7 +185,8 @@ def folder_beyond_bmp(s):
     w.settle()
     w.click(*g.PRIMARY_PROBE)
     img = w.wait_until(lambda i: g.is_finished(i) or g.is_failure(i), "the end of the update")
-    expect(g.is_finished(img), "the update failed: %s" % w.save("look.folder-beyond-bmp-failure", img))
+    if not g.is_finished(img):
+        raise g.CaseFailed("the update failed: %s" % w.save("look.folder-beyond-bmp-failure", img))
     expect(os.path.exists(s.linux_path(name + "\\uninstall.exe")),
            "nothing was installed into %r; the folder holds %s" % (name, os.listdir(os.path.dirname(s.linux_path(name)))))
 

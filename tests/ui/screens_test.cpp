@@ -14,6 +14,7 @@
 #include "support/fixtures.h"
 #include "sys/product.h"
 #include "ui/fonts.h"
+#include "ui/frame_pacing.h"
 #include "ui/theme.h"
 
 namespace setup {
@@ -85,7 +86,7 @@ class ScreensTest : public testing::Test {
       ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     }
     ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60.0f;
+    io.DeltaTime = frame_seconds;
     now += 0.02;
     input.now = input.now > 0 ? input.now : now;
     items.clear();
@@ -184,6 +185,7 @@ class ScreensTest : public testing::Test {
   std::string existing_path;
   bool worker_starts = true;
   double now = 10.0;
+  float frame_seconds = 1.0f / 60.0f;  // ImGui's time from one frame to the next
   const std::string default_dir = default_install_dir(user_folders());
 };
 
@@ -510,6 +512,47 @@ TEST_F(ScreensTest, StartWorkLooksAgainAndFindsAJustStartedCopy) {
   EXPECT_TRUE(shown("Close the program"));
 }
 
+// The window asleep with the pointer resting on the close button: frames come
+// only when a wake-up that some frame asked for is due, kept as the shell
+// keeps them. The look at 101.5 s is also the frame the pointer arrives in,
+// so the tooltip's nearer wake-up is the one that frame asks for, and the
+// tooltip frame half a second later comes between two looks.
+TEST_F(ScreensTest, WatchKeepsLookingWhileATooltipWakesTheWindow) {
+  open(false);
+  FrameInput at;
+  at.now = 100.0;
+  frame(at);
+  ASSERT_EQ(count("find"), 1);
+  ImGui::GetIO().MousePos = items["close"].centre();
+
+  WakeUps wake_ups;
+  std::vector<double> looks;
+  double last = at.now;
+  const auto draw_at = [&](double t) {
+    frame_seconds = static_cast<float>(std::max(t - last, 0.001));
+    last = t;
+    at.now = t;
+    const auto finds = count("find");
+    const WindowRequests requests = frame(at);
+    if (count("find") > finds) looks.push_back(t);
+    if (requests.redraw_after >= 0) add_wake_up(wake_ups, t + requests.redraw_after);
+  };
+  draw_at(101.5);  // the pointer's arrival: the frames that follow input
+  draw_at(101.5);
+  bool tooltip_shown = false;
+  for (int frames = 0; frames < 50; ++frames) {
+    const std::optional<double> next = next_wake_up(wake_ups);
+    if (!next || *next > 105.0) break;
+    take_due_wake_ups(wake_ups, *next);
+    draw_at(*next);
+    tooltip_shown = tooltip_shown || GImGui->HoveredIdTimer >= 0.5f;
+  }
+  EXPECT_TRUE(tooltip_shown) << "the close button's tooltip woke the window";
+  ASSERT_EQ(looks.size(), 3u) << "a look every 1.5 s: at 101.5, 103 and 104.5";
+  EXPECT_NEAR(looks[1], 103.0, 0.01);
+  EXPECT_NEAR(looks[2], 104.5, 0.01);
+}
+
 TEST_F(ScreensTest, WatchChecksEveryOneAndAHalfSecondsOfInputTime) {
   open(false);
   const auto finds = [&] { return std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("find", 0) == 0; }); };
@@ -647,8 +690,9 @@ TEST_F(ScreensTest, EnterPressesTheFocusedButtonElseThePrimaryOne) {
 
 TEST_F(ScreensTest, FocusedFolderFieldAsksForAFrameWhenItsCaretBlinks) {
   open(false);
-  frame();  // the running-application watch asks for its next check
-  EXPECT_LT(frame().redraw_after, 0) << "no blink while the field is idle";
+  frame();
+  // Only the running-application watch's next look, about 1.5 s away.
+  EXPECT_GT(frame().redraw_after, 1.2) << "no blink while the field is idle";
   press("install-folder");
   const WindowRequests focused = frame();
   EXPECT_GT(focused.redraw_after, 0);
@@ -694,6 +738,33 @@ TEST_F(ScreensTest, UninstallConfirmationPassesTheUserDataChoice) {
       << "nothing is launched after an uninstall";
   EXPECT_TRUE(shown("Done"));
   EXPECT_FALSE(items.count("Launch"));
+}
+
+// The session waits for an install or uninstall, from the frame that starts
+// it to the frame that sees it end, and Windows is given the progress
+// screen's heading, in the window's language, as the reason.
+TEST_F(ScreensTest, AJobHoldsTheSessionWithTheProgressHeadingAsItsReason) {
+  const std::string dir = join_path(user_folders().local_app_data, "Hold The Session");
+  const struct {
+    bool uninstall;
+    Lang lang;
+    Msg heading;
+  } cases[] = {{false, Lang::En, Msg::Installing}, {false, Lang::Fr, Msg::Installing}, {true, Lang::De, Msg::Uninstalling}};
+  for (const auto& c : cases) {
+    const std::string reason(message_text(c.heading, c.lang));
+    SCOPED_TRACE(reason);
+    set_uninstall_string("InstallLocation", utf16_from_utf8(dir));
+    jobs.clear();
+    open(c.uninstall, c.lang);
+    EXPECT_EQ(frame().shutdown_reason, "") << "the form holds nothing";
+    const WindowRequests starting = key(true);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(starting.shutdown_reason, reason) << "from the frame that starts the job";
+    EXPECT_EQ(frame().shutdown_reason, reason);
+    finish_job(Status::failure("disk full"));
+    EXPECT_EQ(frame().shutdown_reason, "") << "the frame that sees the job end lets the session go";
+    EXPECT_TRUE(std::holds_alternative<phase::Failure>(app.phase));
+  }
 }
 
 // The keyboard alone: Tab and Shift+Tab, the focus a screen starts with,

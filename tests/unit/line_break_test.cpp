@@ -42,6 +42,10 @@ TEST(LineBreak, LinesInAWidth) {
       {"\u3042\u3044\u3046\u3002", 3, {"\u3042\u3044", "\u3046\u3002"}},                  // あいう。
       {"\u3042\u3044\u3063\u3046", 2, {"\u3042", "\u3044\u3063", "\u3046"}},              // あいっう
       {"\u30E1\u30FC\u30BF\u30FC", 3, {"\u30E1\u30FC", "\u30BF\u30FC"}},                  // メーター
+      // An ellipsis stays with what it follows, unless that is a space.
+      {"\u3042\u3044\u3046\u2026", 3, {"\u3042\u3044", "\u3046\u2026"}},          // あいう…
+      {"\u3042\u3044\u2025\u2025", 3, {"\u3042", "\u3044\u2025\u2025"}},          // あい‥‥
+      {"ab \u2026", 2, {"ab", "\u2026"}},
       // No break after 「.
       {"\u3042\u300C\u3044\u3046\u300D", 2, {"\u3042", "\u300C\u3044", "\u3046\u300D"}},  // あ「いう」
       // A Latin word between CJK characters stays whole.

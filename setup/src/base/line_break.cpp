@@ -76,6 +76,10 @@ bool is_opening(char32_t c) {
   }
 }
 
+// The ellipses (… ‥) stay with what they follow, as Japanese and Chinese
+// text writes them; only a space before them lets them start a line.
+bool is_inseparable(char32_t c) { return c == 0x2025 || c == 0x2026; }
+
 struct Char {
   char32_t code;
   std::size_t begin, end;
@@ -86,6 +90,7 @@ struct Char {
 
 bool may_break_between(char32_t before, char32_t after) {
   if (is_space(after) || is_closing(after) || is_opening(before)) return false;
+  if (is_inseparable(after) && !is_space(before)) return false;
   return is_space(before) || is_cjk(before) || is_cjk(after);
 }
 

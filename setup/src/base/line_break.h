@@ -9,6 +9,7 @@
 // - never before a closing mark or a character that may not start a line
 //   (、。，．：；！？）」』】 ー, small kana, iteration marks, and the Latin
 //   ) ] } ! ? , . : ;), and never after an opening mark (（「『【, ( [ {);
+// - never before an ellipsis (… ‥) unless a space comes before it;
 // - a line feed always ends a line.
 // Anything else, a Latin, Cyrillic or Greek word or a path, is never broken
 // inside, unless it is wider than a whole line on its own: then it is broken

@@ -10,6 +10,7 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
+#include "base/font_tables.h"
 #include "base/path.h"
 #include "base/utf.h"
 #include "sys/files.h"
@@ -61,40 +62,6 @@ std::optional<std::string> windir_variable() {
 
 std::uint32_t read_u32(std::span<const std::uint8_t> b, std::size_t at) {
   return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-std::uint16_t read_u16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
-}
-
-// stb_truetype trusts the file: it reads wherever the table directory points.
-// This checks that the directory of the face at `offset`, and every table it
-// lists, lie inside the bytes, and that the tables stb_truetype reads as it
-// opens a face are there and long enough for what it reads of them (the
-// fields of head, hhea and maxp, the encoding records of cmap). Glyph data is
-// read only as glyphs are baked and is not checked.
-bool tables_inside(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (offset > bytes.size() || bytes.size() - offset < 12) return false;
-  const std::size_t count = read_u16(bytes, offset + 4);
-  if ((bytes.size() - offset - 12) / 16 < count) return false;
-  struct Required {
-    const char* tag;
-    std::uint64_t min_length;
-    bool found;
-  } required[] = {{"cmap", 4, false}, {"head", 54, false}, {"hhea", 36, false}, {"hmtx", 4, false},
-                  {"maxp", 6, false}};
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t entry = offset + 12 + 16 * i;
-    const std::uint64_t start = read_u32(bytes, entry + 8), length = read_u32(bytes, entry + 12);
-    if (start + length > bytes.size()) return false;
-    for (Required& r : required) {
-      if (std::memcmp(&bytes[entry], r.tag, 4) != 0) continue;
-      if (length < r.min_length) return false;
-      const bool cmap = std::string_view(r.tag) == "cmap";
-      if (cmap && length < 4 + 8 * std::uint64_t{read_u16(bytes, start + 2)}) return false;  // its encoding records
-      r.found = true;
-    }
-  }
-  return std::all_of(std::begin(required), std::end(required), [](const Required& r) { return r.found; });
 }
 
 // Adds a face to the atlas where its bytes lie. ImGui 1.86 copies the bytes of
@@ -292,7 +259,7 @@ std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index
     return std::nullopt;
   }
   const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), index);
-  if (offset < 0 || !tables_inside(bytes, static_cast<std::size_t>(offset))) return std::nullopt;
+  if (offset < 0 || !check_font_tables(bytes, static_cast<std::size_t>(offset)).ok()) return std::nullopt;
   stbtt_fontinfo info;
   if (!stbtt_InitFont(&info, bytes.data(), offset)) return std::nullopt;
   const float per_pixel_height = stbtt_ScaleForPixelHeight(&info, 1.0f);

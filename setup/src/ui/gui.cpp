@@ -160,15 +160,18 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, const WindowSt
 constexpr DWORD open_window_wait_ms = 5000;
 constexpr DWORD open_window_poll_ms = 50;
 
-void bring_open_window_to_front() {
+// Brings the window of the earlier start to the front; false when none
+// appeared within the wait.
+bool bring_open_window_to_front() {
   for (DWORD waited = 0; waited < open_window_wait_ms; waited += open_window_poll_ms) {
     if (const HWND open = FindWindowW(SETUP_WINDOW_CLASS, nullptr)) {
       if (IsIconic(open)) ShowWindow(open, SW_RESTORE);
       SetForegroundWindow(open);
-      return;
+      return true;
     }
     Sleep(open_window_poll_ms);
   }
+  return false;
 }
 
 }  // namespace
@@ -179,9 +182,14 @@ Expected<std::uint32_t> start_gui(const WindowStart& start) {
   // One window at a time: a second start (a double-click too many, the
   // uninstaller while the setup is open) brings the open window to the front
   // and ends. The mutex stays open for as long as this window is.
+  //
+  // An earlier start that holds the mutex but shows no window within the
+  // wait is stuck before its window (one that ended leaves no mutex behind):
+  // the player who started this one would otherwise be left with no window
+  // at all, so this start opens its own. Two windows are safe together: the
+  // transaction lock keeps their jobs apart.
   const HeldOpenMutex window_open = hold_named_mutex_open(SETUP_WINDOW_MUTEX);
-  if (window_open.already_existed) {
-    bring_open_window_to_front();
+  if (window_open.already_existed && bring_open_window_to_front()) {
     if (!start.passive) return std::uint32_t{0};
     if (start.log) start.log->write({"another setup window is open: nothing was done"});
     return std::uint32_t{1};

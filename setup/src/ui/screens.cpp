@@ -59,10 +59,17 @@ void take_closing_outcome(SetupApp& app) {
 }
 
 // Step 2: while the form is shown, look for a running copy every 1.5 s; not
-// while the close job runs, whose end forces a check.
+// while the close job runs, whose end forces a check. Every frame asks to be
+// woken for the next look, not only the frame that looked: a frame asks for
+// one wake-up, its earliest, so a nearer one asked in the same frame (a
+// tooltip's) would otherwise be the last the watch ever got.
 void watch_running_app(SetupApp& app, const FrameInput& input, WindowRequests& requests) {
   if (!in<phase::Form>(app) || app.closing_app) return;
-  if (input.now - app.last_running_check < RUNNING_CHECK_INTERVAL) return;
+  const double since = input.now - app.last_running_check;
+  if (since < RUNNING_CHECK_INTERVAL) {
+    requests.redraw_in(RUNNING_CHECK_INTERVAL - since);
+    return;
+  }
   app.last_running_check = input.now;
   if (folder_usable(app)) {
     app.running_pids = app.services.find_running_app(trimmed(app));
@@ -432,6 +439,11 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   ImGui::End();
 
   for (const UiAction action : actions) carry_out(app, action, requests);
+  // A shutdown would end the job halfway through its transaction: the window
+  // holds the session while it runs, from the frame that starts it.
+  if (in<phase::Running>(app)) {
+    requests.shutdown_reason = text(app, app.uninstall_mode ? Msg::Uninstalling : Msg::Installing);
+  }
 }
 
 }  // namespace setup

@@ -195,6 +195,7 @@ struct Window {
   bool in_frame = false;
   bool closing = false;
   bool first_frame_drawn = false;
+  std::string shutdown_reason;  // the reason given to Windows; empty when none
   // Where the last mouse message put the pointer, in client pixels; none
   // after it left the window.
   std::optional<POINT> pointer;
@@ -251,10 +252,23 @@ void start_system_move(Window& w) {
   ImGui::GetIO().MouseDown[0] = false;
 }
 
+// While the screens hold the session, Windows names the reason to a user who
+// shuts down, and the window refuses WM_QUERYENDSESSION.
+void hold_session(Window& w, const std::string& reason) {
+  if (reason == w.shutdown_reason) return;
+  if (reason.empty()) {
+    ShutdownBlockReasonDestroy(w.hwnd);
+  } else {
+    ShutdownBlockReasonCreate(w.hwnd, utf16_from_utf8(reason).c_str());
+  }
+  w.shutdown_reason = reason;
+}
+
 // A close the screens ask for goes the way of every other close request: the
 // next frame may still refuse it (a job that has just started must finish).
 void apply_requests(Window& w, const WindowRequests& requests, bool close_was_requested) {
   if (requests.redraw_after >= 0) schedule_redraw(w, requests.redraw_after);
+  hold_session(w, requests.shutdown_reason);
   if (close_was_requested && !requests.refuse_close) {
     w.closing = true;
     DestroyWindow(w.hwnd);
@@ -473,6 +487,9 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
         follow_system_colors();
         draw_frames(*w, 1);
       }
+      break;
+    case WM_QUERYENDSESSION:
+      if (w && !w->shutdown_reason.empty()) return FALSE;  // a job runs
       break;
     case WM_SYSCOMMAND:
       // Alt+Space opens the system menu (Move, Minimize, Close). The window

@@ -33,6 +33,9 @@ struct WindowRequests {
   double redraw_after = -1;   // seconds from now; negative for none
   bool start_move = false;    // start a system move of the window now
   std::optional<TextCaret> text_caret;  // the folder field's caret while it takes the keys
+  // While an install or uninstall runs, the reason the session must not end
+  // (the text of the progress screen); empty when it may.
+  std::string shutdown_reason;
 
   void redraw_in(double seconds) {
     if (redraw_after < 0 || seconds < redraw_after) redraw_after = seconds;

@@ -1,0 +1,10 @@
+// The other copy of stb_truetype the window uses: Debian's, with which it
+// opens a face and reads its scale before handing it to the toolkit, whose
+// own copy bakes the glyphs. Each copy lives in a file of its own.
+#pragma once
+
+#include <cstdint>
+
+// Whether Debian's stb_truetype opens the face at `offset` and finds its
+// scales, as the window asks of it.
+bool system_stb_truetype_opens(const std::uint8_t* data, int offset);
