@@ -1,4 +1,4 @@
-// The window's layout measured through the widgets' observer: every screen
+// The window's layout measured through the frame's elements: every screen
 // in every language, at DPI scale 1 and 1.5, in the 860 x 520 window and on
 // an 800 x 480 screen (where the window takes the screen's size). Texts and
 // controls stay inside the content column, overlap nothing, and the
@@ -45,7 +45,7 @@ const char* name_of(Screen s) {
   return "?";
 }
 
-ScreenServices recording_services(std::vector<Item>& items) {
+ScreenServices recording_services() {
   ScreenServices s;
   s.find_running_app = [](std::string_view) { return RunningList{4242}; };
   s.close_running_app = [](const RunningList&, std::string_view) {};
@@ -55,15 +55,12 @@ ScreenServices recording_services(std::vector<Item>& items) {
   s.pick_folder = [](std::string_view, std::optional<std::string>) { return std::optional<std::string>(); };
   s.path_exists = [](std::string_view) { return false; };
   s.redraw = [] {};
-  s.observe_item = [&items](std::string_view label, ImVec2 min, ImVec2 max) {
-    items.push_back({std::string(label), min, max});
-  };
   return s;
 }
 
 // The app on the screen, with the longest texts each screen can show.
-SetupApp app_on(Screen screen, Lang lang, std::vector<Item>& items) {
-  SetupApp app = create_setup_app(screen == Screen::Uninstall, lang, recording_services(items));
+SetupApp app_on(Screen screen, Lang lang) {
+  SetupApp app = create_setup_app(screen == Screen::Uninstall, lang, recording_services());
   app.install_dir_text = "C:\\Users\\Aleksandra Konstantinopolskaya\\AppData\\Local\\Programs\\Velmora DPS Meter";
   app.running_pids.clear();
   app.phase = phase::Form{};
@@ -110,7 +107,7 @@ class LayoutTest : public testing::TestWithParam<Layout> {};
 
 // Draws frames until the fonts hold every character drawn, then returns the
 // items of the last one.
-std::vector<Item> measure(SetupApp& app, FontSet& fonts, std::vector<Item>& items, const Layout& layout) {
+std::vector<Item> measure(SetupApp& app, FontSet& fonts, const Layout& layout) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = layout.window;
   io.DisplayFramebufferScale = ImVec2(layout.scale, layout.scale);
@@ -121,7 +118,6 @@ std::vector<Item> measure(SetupApp& app, FontSet& fonts, std::vector<Item>& item
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     io.DeltaTime = 1.0f / 60.0f;
-    items.clear();
     ImGui::NewFrame();
     FrameInput input;
     input.now = now += 0.02;
@@ -129,6 +125,11 @@ std::vector<Item> measure(SetupApp& app, FontSet& fonts, std::vector<Item>& item
     WindowRequests requests;
     draw_frame(app, fonts, input, requests);
     ImGui::Render();
+  }
+  // The frame's elements; the running-application box by its part, not its message.
+  std::vector<Item> items;
+  for (const UiElement& e : app.elements) {
+    items.push_back({e.role == ElementRole::Alert ? "running-app-box" : e.name, e.min, e.max});
   }
   return items;
 }
@@ -150,9 +151,8 @@ TEST_P(LayoutTest, EveryScreenFitsItsColumnWithoutOverlaps) {
     FontSet fonts = load_font_set(lang);
     for (const Screen screen : {Screen::InstallForm, Screen::UpdateWithRunningApp, Screen::Running, Screen::Finished,
                                 Screen::Failure, Screen::Uninstall}) {
-      std::vector<Item> items;
-      SetupApp app = app_on(screen, lang, items);
-      const std::vector<Item> drawn = measure(app, fonts, items, layout);
+      SetupApp app = app_on(screen, lang);
+      const std::vector<Item> drawn = measure(app, fonts, layout);
       const std::string where = std::string(name_of(screen)) + ", language " + std::to_string(l) + ", scale " +
                                 std::to_string(layout.scale) + ", " + std::to_string(int(layout.window.x)) + " x " +
                                 std::to_string(int(layout.window.y));
@@ -205,9 +205,8 @@ TEST(TextPixels, GlyphsStartOnWholePixelRowsAt150Percent) {
     theme::apply_style(ImGui::GetStyle());
     FontSet fonts = load_font_set(lang);
     for (const Screen screen : {Screen::UpdateWithRunningApp, Screen::Finished, Screen::Uninstall}) {
-      std::vector<Item> items;
-      SetupApp app = app_on(screen, lang, items);
-      measure(app, fonts, items, layout);
+      SetupApp app = app_on(screen, lang);
+      measure(app, fonts, layout);
       const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
       const ImDrawData* data = ImGui::GetDrawData();
       int glyph_vertices = 0, off_row = 0;

@@ -73,7 +73,6 @@ class ScreensTest : public testing::Test {
     };
     s.path_exists = [this](std::string_view path) { return std::string(path) == existing_path; };
     s.redraw = [] {};
-    s.observe_item = [this](std::string_view label, ImVec2 min, ImVec2 max) { items[std::string(label)] = {min, max}; };
     window_start.uninstall_mode = uninstall_mode;
     app = create_setup_app(window_start, lang, std::move(s));
   }
@@ -95,7 +94,29 @@ class ScreensTest : public testing::Test {
     WindowRequests requests;
     draw_frame(app, fonts, input, requests);
     ImGui::Render();
+    note_items();
     return requests;
+  }
+
+  // The frame's elements by their names (the drag areas are named by their
+  // ImGui ids); the close button and the folder field by their ids too, as
+  // their shown names are other elements' as well.
+  void note_items() {
+    ImGuiWindow* window = ImGui::FindWindowByName("setup");
+    std::map<ImGuiID, std::string> by_id;
+    by_id[window->GetID("close")] = "close";
+    by_id[window->GetID("##install-folder")] = "install-folder";
+    for (const UiElement& e : app.elements) {
+      const auto known = by_id.find(e.id);
+      items.emplace(known != by_id.end() && e.id != 0 ? known->second : e.name, Rect{e.min, e.max});
+    }
+  }
+
+  const UiElement* element(std::string_view name) const {
+    for (const UiElement& e : app.elements) {
+      if (e.name == name) return &e;
+    }
+    return nullptr;
   }
 
   WindowRequests key(bool enter, bool escape = false) {
@@ -195,6 +216,98 @@ TEST_F(ScreensTest, UpdateOffersTheInstalledFolderAndKeepsTheShortcutChoice) {
   frame();
   EXPECT_TRUE(items.count("Update"));
   EXPECT_FALSE(items.count("Install"));
+}
+
+// The screens' texts as the window draws them, read back from the frame's
+// elements: the update heading carries the payload's version, the note the
+// registered one (and is left out when none is registered), and the progress
+// screen's status line follows the job's step.
+TEST_F(ScreensTest, TextsShowTheVersionsAndTheStep) {
+  const std::string dir = join_path(user_folders().local_app_data, "Meter Here");
+  make_folder(dir);
+  write_bytes(join_path(dir, APP_EXE), "MZ");
+  set_uninstall_string("InstallLocation", utf16_from_utf8(dir));
+  const auto texts = [this] {  // the content column's, not the banner's
+    std::vector<std::string> shown;
+    for (const UiElement& e : app.elements) {
+      if (e.role == ElementRole::Text && e.min.x >= content_column(ImVec2(860, 520)).min.x) shown.push_back(e.name);
+    }
+    return shown;
+  };
+  const std::string intro(message_text(Msg::Intro, Lang::En));
+  const std::string heading = "Update to version " + std::string(PAYLOAD_VERSION);
+  struct Case {
+    const wchar_t* registered;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {L"2.8.0", {heading, intro, "Version 2.8.0 is installed now. Your settings will be kept.", "Install folder"}},
+      {L"", {heading, intro, "Install folder"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf8_from_utf16(c.registered));
+    set_uninstall_string("DisplayVersion", c.registered);
+    open(false);
+    frame();
+    EXPECT_EQ(texts(), c.want);
+  }
+
+  key(true);
+  ASSERT_EQ(jobs.size(), 1u);
+  frame();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Installing\u2026", "Copying files"}));
+  {
+    const std::lock_guard<std::mutex> guard(jobs[0].state->lock);
+    jobs[0].state->step = Msg::StepRegistering;
+    jobs[0].state->progress = 0.9f;
+  }
+  frame();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Installing\u2026", "Registering with Windows"}));
+  const UiElement* bar = nullptr;
+  for (const UiElement& e : app.elements) bar = e.role == ElementRole::ProgressBar ? &e : bar;
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->value, "90 %");
+}
+
+// What assistive technology asks for is carried out by the next frame where
+// a click or typing would be: a press ticks or presses, a new value edits the
+// folder, focus moves; a disabled control does nothing.
+TEST_F(ScreensTest, CommandsActInTheFrameThatBuildsTheirElement) {
+  open(false);
+  frame();
+  const auto id_of = [this](std::string_view name) {
+    for (const UiElement& e : app.elements) {
+      if (e.name == name && e.id != 0) return e.id;
+    }
+    ADD_FAILURE() << "no control " << name;
+    return ImGuiID{0};
+  };
+  const auto command = [&](std::string_view name, ElementCommandKind kind, std::string value = {}) {
+    FrameInput input;
+    input.commands.push_back(ElementCommand{id_of(name), kind, std::move(value)});
+    return frame(input);
+  };
+  command("Desktop shortcut", ElementCommandKind::Press);
+  EXPECT_FALSE(app.desktop_shortcut);
+  EXPECT_FALSE(element("Desktop shortcut")->states & element_state::Checked) << "the frame shows it unticked";
+
+  command("Install folder", ElementCommandKind::SetValue, "D:\\Games\\Meter");
+  EXPECT_EQ(app.install_dir_text, "D:\\Games\\Meter");
+  EXPECT_TRUE(std::isinf(app.last_running_check)) << "an edit: the next frame looks for the application there";
+  frame();
+  EXPECT_EQ(log.back(), "find D:\\Games\\Meter");
+
+  command("Cancel", ElementCommandKind::Focus);
+  frame();
+  EXPECT_TRUE(element("Cancel")->states & element_state::Focused);
+
+  running = {4242};
+  app.last_running_check = -std::numeric_limits<double>::infinity();
+  frame();
+  ASSERT_TRUE(element("Install")->states & element_state::Unavailable);
+  EXPECT_FALSE(command("Install", ElementCommandKind::Press).close);
+  EXPECT_TRUE(jobs.empty()) << "a disabled button is not pressed";
+  EXPECT_TRUE(command("Cancel", ElementCommandKind::Press).close);
 }
 
 TEST_F(ScreensTest, UninstallWithoutATargetShowsNotInstalledAndEnterCloses) {

@@ -11,6 +11,7 @@
 #include "sys/named_mutex.h"
 #include "sys/product.h"
 #include "text.h"
+#include "ui/accessibility.h"
 #include "ui/assets.h"
 #include "ui/folder_picker.h"
 #include "ui/fonts.h"
@@ -82,19 +83,33 @@ struct InstallerWindow final : ShellApp {
   FontSet fonts;
   SetupApp app;
   std::uint32_t* exit_code = nullptr;  // start_gui's, kept up to date after every frame
+  WindowAccessibility access;
 
   bool prepare_fonts(float scale, int texture_limit) override {
     return refresh_fonts(fonts, *ImGui::GetIO().Fonts, scale, texture_limit);
   }
 
   void frame(const FrameInput& input, WindowRequests& requests) override {
-    draw_frame(app, fonts, input, requests);
+    FrameInput with_commands = input;
+    with_commands.commands = take_commands(access);
+    draw_frame(app, fonts, with_commands, requests);
     *exit_code = window_exit_code(app);
+    const std::optional<double> progress_due =
+        publish_frame(access, app.elements, ImGui::GetIO().DisplayFramebufferScale.x,
+                      std::holds_alternative<phase::Failure>(app.phase), input.now);
+    if (progress_due) requests.redraw_in(*progress_due);
   }
 
   bool needs_another_frame() const override { return fonts.needs_rebuild; }
 
+  std::optional<LRESULT> get_object(WPARAM wparam, LPARAM lparam) override {
+    return answer_get_object(access, wparam, lparam);
+  }
+
+  void window_destroyed() override { disconnect(access); }
+
   ~InstallerWindow() override {
+    disconnect(access);
     const auto texture = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(app.hero_texture.id));
     if (texture) glDeleteTextures(1, &texture);
   }
@@ -129,6 +144,7 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, const WindowSt
   services.redraw = context.redraw;
   window->app = create_setup_app(start, lang, std::move(services));
   exit_code = window_exit_code(window->app);
+  window->access = make_window_accessibility(context.hwnd, context.redraw);
   // The first frame draws the folder in the field, or on the uninstall
   // screen in plain text.
   note_text(window->fonts, window->app.install_dir_text, FIELD_TEXT_SIZE);

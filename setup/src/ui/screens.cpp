@@ -95,7 +95,8 @@ void form_install_body(SetupApp& app, Ui& ui, std::vector<UiAction>& actions) {
   label(ui, text(app, Msg::InstallFolder), text_style::caption());
   space(2);
   const FolderRowResult row =
-      folder_row(ui, text(app, Msg::Browse), app.install_dir_text, is_valid_install_dir(trimmed(app)));
+      folder_row(ui, text(app, Msg::InstallFolder), text(app, Msg::Browse), app.install_dir_text,
+                 is_valid_install_dir(trimmed(app)));
   if (row.browse_clicked) actions.push_back(UiAction::PickFolder);
   if (row.edited) check_again_at_once(app);
   space(16);
@@ -395,11 +396,19 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   // While the application is closed the form stays as it is, but nothing on
   // it reacts, neither now nor once the wait is over.
   const bool closing = app.closing_app != nullptr;
-  Ui ui{fonts, requests, content_column(input.window_size), &app.services.observe_item};
+  app.elements.clear();
+  Ui ui{fonts, requests, content_column(input.window_size), &app.elements, &input.commands};
   ui.enter = !closing && input.enter_presses > 0;
   ui.focus = &app.focus;
   ui.caret_blink_ms = input.caret_blink_ms;
   ui.window_focused = input.window_focused;
+  // Assistive technology moves the focus the way the keyboard does, at the
+  // end of this frame; the next frame shows it (and lets a focused field take
+  // the keys).
+  for (const ElementCommand& c : input.commands) {
+    if (c.kind == ElementCommandKind::Focus) request_focus(app.focus, c.id);
+  }
+  if (!input.commands.empty()) requests.redraw_in(0);
   std::vector<UiAction> actions;
 
   paint_background_and_banner(ui, app.hero_texture, input.window_size);

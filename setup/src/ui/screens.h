@@ -59,7 +59,6 @@ struct ScreenServices {
   std::function<std::optional<std::string>(std::string_view title, std::optional<std::string> start)> pick_folder;
   std::function<bool(std::string_view path)> path_exists;
   RedrawHandle redraw;
-  ItemObserver observe_item;  // for the window's tests
 };
 // The system's services; in uninstall mode only copies of the application
 // started from the folder count as running (RunningScope::FolderOnly).
@@ -102,6 +101,9 @@ struct SetupApp {
   std::shared_ptr<SilentLog> log;
   double finished_at = -std::numeric_limits<double>::infinity();
   KeyboardFocus focus;
+  // What the last frame showed, element by element in reading order: what a
+  // screen reader is told, and what the window's tests look at.
+  UiElements elements;
 };
 
 // The window state for the mode, from the installation probes.
@@ -124,6 +126,9 @@ struct FrameInput {
   bool window_focused = true;     // the window has the keyboard focus
   bool close_requested = false;  // the system asked the window to close
   ImVec2 window_size{860, 520};  // logical points
+  // What assistive technology asked for since the last frame, carried out by
+  // the elements they name while the frame is built (as a click would be).
+  std::vector<ElementCommand> commands;
 };
 
 // Builds one frame inside the current ImGui frame and carries out its actions.

@@ -496,7 +496,13 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       // has no menu bar, so Alt alone or with a letter would only beep.
       if ((wparam & 0xFFF0) == SC_KEYMENU && lparam != VK_SPACE) return 0;
       break;
+    case WM_GETOBJECT:
+      if (w && w->app) {
+        if (const std::optional<LRESULT> answer = w->app->get_object(wparam, lparam)) return *answer;
+      }
+      break;
     case WM_DESTROY:
+      if (w && w->app) w->app->window_destroyed();
       PostQuitMessage(0);
       return 0;
     default:

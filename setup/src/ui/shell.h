@@ -48,6 +48,11 @@ struct ShellApp {
   // True when the last frame drew something it could not draw right yet
   // (a character new to the fonts).
   virtual bool needs_another_frame() const = 0;
+  // The answer to WM_GETOBJECT, or nothing for the system's own.
+  virtual std::optional<LRESULT> get_object(WPARAM, LPARAM) { return std::nullopt; }
+  // The native window is being destroyed; nothing reaches the application
+  // through it any more.
+  virtual void window_destroyed() {}
 };
 
 struct ShellContext {

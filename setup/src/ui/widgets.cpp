@@ -36,12 +36,40 @@ constexpr float STRIP_HEIGHT = 24;
 constexpr float CLOSE_SIZE = 22;
 constexpr float FIELD_HEIGHT = 32;
 
-void observe(Ui& ui, std::string_view label, ImVec2 min, ImVec2 max) {
-  if (ui.observer && *ui.observer) (*ui.observer)(label, min, max);
+// Whether the item being built is disabled (BeginDisabled around it).
+bool item_disabled() { return (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0; }
+
+void record(Ui& ui, UiElement element) {
+  if (ui.elements) ui.elements->push_back(std::move(element));
 }
 
-void observe_last_item(Ui& ui, std::string_view label) {
-  observe(ui, label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+// A focusable element: its focus and availability read from ImGui.
+void record_control(Ui& ui, ElementRole role, std::string_view name, ImGuiID id, ImVec2 min, ImVec2 max,
+                    unsigned states = 0, std::string value = {}) {
+  states |= element_state::Focusable;
+  if (id != 0 && focused_control() == id) states |= element_state::Focused;
+  if (item_disabled()) states |= element_state::Unavailable;
+  record(ui, UiElement{role, std::string(name), std::move(value), states, min, max, id});
+}
+
+// A drag area, named by its toolkit id; never shown to assistive technology.
+void record_drag_area(Ui& ui, const char* id) {
+  record(ui, UiElement{ElementRole::DragArea, id, {}, 0, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                       ImGui::GetItemID()});
+}
+
+// The command of this kind for the element in this frame, if any.
+const ElementCommand* command_for(const Ui& ui, ImGuiID id, ElementCommandKind kind) {
+  if (!ui.commands) return nullptr;
+  for (const ElementCommand& c : *ui.commands) {
+    if (c.id == id && c.kind == kind) return &c;
+  }
+  return nullptr;
+}
+
+// A press command acts like a click on an enabled item.
+bool pressed_by_command(const Ui& ui, ImGuiID id) {
+  return command_for(ui, id, ElementCommandKind::Press) && !item_disabled();
 }
 
 struct FontScope {
@@ -235,12 +263,14 @@ bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look,
   const ImGuiID id = ImGui::GetID(text.data(), text.data() + text.size());
   const ImRect box(at, ImVec2(at.x + size.x, at.y + size.y));
   ImGui::ItemSize(size);
-  observe(ui, text, box.Min, box.Max);
   if (!ImGui::ItemAdd(box, id)) return false;
   if (enabled) add_focus_stop(ui.focus, id, box.Min, box.Max, role);
   if (!enabled) ImGui::BeginDisabled();
+  record_control(ui, ElementRole::Button, text, id, box.Min, box.Max,
+                 role == FocusRole::Primary ? element_state::Default : 0);
   bool hovered = false, held = false;
-  const bool pressed = ImGui::ButtonBehavior(box, id, &hovered, &held) || (enabled && pressed_by_enter(ui, id));
+  const bool pressed = ImGui::ButtonBehavior(box, id, &hovered, &held) || (enabled && pressed_by_enter(ui, id)) ||
+                       pressed_by_command(ui, id);
   // Hovered and pressed buttons grow by one point and show a brighter outline.
   const float grow = (hovered || held) && enabled ? 1.0f : 0.0f;
   const ImRect drawn(box.Min - ImVec2(grow, grow), box.Max + ImVec2(grow, grow));
@@ -278,8 +308,8 @@ void label(Ui& ui, std::string_view text, TextStyle style) {
   const ImVec2 size = text_size(ui, text, style.size, wrap);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   draw_text(ui, at, text, style, wrap);
-  observe(ui, text, at, at + size);
   ImGui::ItemSize(size);
+  record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly, at, at + size, 0});
 }
 
 bool primary_button(Ui& ui, std::string_view text, bool enabled) {
@@ -298,12 +328,12 @@ bool checkbox(Ui& ui, std::string_view text, bool* value) {
   const ImRect whole(at, ImVec2(at.x + theme::CHECKBOX_SIZE + theme::ITEM_SPACING_X + t.x, at.y + height));
   const ImGuiID id = ImGui::GetID(text.data(), text.data() + text.size());
   ImGui::ItemSize(whole.GetSize());
-  observe(ui, text, whole.Min, whole.Max);
   if (!ImGui::ItemAdd(whole, id)) return false;
   add_focus_stop(ui.focus, id, whole.Min, whole.Max, FocusRole::CheckBox);
   bool hovered = false, held = false;
-  const bool pressed = ImGui::ButtonBehavior(whole, id, &hovered, &held);
+  const bool pressed = ImGui::ButtonBehavior(whole, id, &hovered, &held) || pressed_by_command(ui, id);
   if (pressed) *value = !*value;
+  record_control(ui, ElementRole::CheckBox, text, id, whole.Min, whole.Max, *value ? element_state::Checked : 0);
   const ImVec2 box_min(at.x, std::round(at.y + (height - theme::CHECKBOX_SIZE) / 2));
   const ImVec2 box_max(box_min.x + theme::CHECKBOX_SIZE, box_min.y + theme::CHECKBOX_SIZE);
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -339,6 +369,9 @@ void progress_bar(Ui& ui, float fraction) {
   if (p.high_contrast) dl->AddRect(at, ImVec2(at.x + width, at.y + height), p.text, radius, 0, 1.0f);
   dl->AddRectFilled(at, ImVec2(at.x + filled, at.y + height), p.progress_fill, radius);
   ImGui::ItemSize(ImVec2(width, height));
+  const int percent = static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 100));
+  record(ui, UiElement{ElementRole::ProgressBar, {}, std::to_string(percent) + " %", element_state::ReadOnly, at,
+                       ImVec2(at.x + width, at.y + height), 0});
 }
 
 void status_icon(bool success) {
@@ -358,7 +391,8 @@ void status_icon(bool success) {
   ImGui::ItemSize(ImVec2(size, size));
 }
 
-FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& folder, bool valid) {
+FolderRowResult folder_row(Ui& ui, std::string_view field_name, std::string_view browse_text, std::string& folder,
+                           bool valid) {
   FolderRowResult result;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImVec2 button = button_size(ui, browse_text, secondary_look());
@@ -387,12 +421,20 @@ FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& fo
   // Where the field's text starts unscrolled; a scrolled text sits at no
   // whole position anyway, and only its rows matter then.
   const ImVec2 text_origin = ImGui::GetCursorScreenPos() + padding;
-  const CaretBlink blink = force_caret_blink(ui, ImGui::GetID("##install-folder"));
-  result.edited = ImGui::InputText("##install-folder", &folder);
+  const ImGuiID field = ImGui::GetID("##install-folder");
+  // A value set from outside replaces the text as typing would; the field
+  // lets go of the keys first, or its own copy of the text would win.
+  if (const ElementCommand* set = command_for(ui, field, ElementCommandKind::SetValue); set && !item_disabled()) {
+    if (GImGui->ActiveId == field) ImGui::ClearActiveID();
+    folder = set->value;
+    result.edited = true;
+  }
+  const CaretBlink blink = force_caret_blink(ui, field);
+  result.edited = ImGui::InputText("##install-folder", &folder) || result.edited;
   const double since_caret_moved = restore_caret_clock(blink);
   snap_text(dl, first_vertex, text_origin);
-  observe_last_item(ui, "install-folder");
-  const ImGuiID field = ImGui::GetItemID();
+  record_control(ui, ElementRole::Field, field_name, field, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), 0,
+                 folder);
   add_focus_stop(ui.focus, field, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), FocusRole::Field);
   const bool editing = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
   // The focus outline while the field takes the keys, else the hover outline
@@ -438,6 +480,7 @@ bool running_app_box(Ui& ui, std::string_view message, std::string_view button_t
   const float row_height = std::max({theme::INTERACT_HEIGHT, message_size.y, button.y});
   const ImVec2 box_max(at.x + box_width, at.y + row_height + 2 * margin_y);
 
+  record(ui, UiElement{ElementRole::Alert, std::string(message), {}, element_state::ReadOnly, at, box_max, 0});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(at, box_max, theme::palette().box_fill, radius);
   dl->AddRect(at, box_max, theme::palette().box_outline, radius, 0, 1.0f);
@@ -447,7 +490,6 @@ bool running_app_box(Ui& ui, std::string_view message, std::string_view button_t
   const float button_x = at.x + margin_x + message_width + 4 + theme::ITEM_SPACING_X;
   const bool clicked = button_at(ui, ImVec2(button_x, std::round(row_top + (row_height - button.y) / 2)), button_text,
                                  secondary_look(), true);
-  observe(ui, "running-app-box", at, box_max);
   ImGui::SetCursorScreenPos(at);
   ImGui::ItemSize(ImVec2(box_width, box_max.y - at.y));
   return clicked;
@@ -458,7 +500,7 @@ bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_vi
   const float width = ui.column.width();
   const float drag_width = show_close ? width - CLOSE_SIZE - theme::ITEM_SPACING_X : width;
   drag_area("title-strip", ImVec2(drag_width, STRIP_HEIGHT));
-  observe_last_item(ui, "title-strip");
+  record_drag_area(ui, "title-strip");
   move_on_drag(ui, ImGui::GetItemID());
   const TextStyle style = text_style::strip_title();
   const ImVec2 t = text_size(ui, title, style.size);
@@ -527,7 +569,8 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
   const auto bottom_left = [&](std::string_view text, float size, ImU32 color, float x, float baseline_y) {
     const ImVec2 t = text_size(ui, text, size);
     draw_text(ui, ImVec2(x, baseline_y - t.y), text, {size, color});
-    observe(ui, text, ImVec2(x, baseline_y - t.y), ImVec2(x + t.x, baseline_y));
+    record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly,
+                         ImVec2(x, baseline_y - t.y), ImVec2(x + t.x, baseline_y), 0});
     return t.x;
   };
   const float name_width = bottom_left(PRODUCT_NAME, 24, p.banner_name, b_min.x + 18, b_max.y - 38);
@@ -538,16 +581,17 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
 
   ImGui::SetCursorScreenPos(b_min);
   drag_area("hero-drag", ImVec2(bw, bh));
-  observe_last_item(ui, "hero-drag");
+  record_drag_area(ui, "hero-drag");
   move_on_drag(ui, ImGui::GetItemID());
 }
 
 bool close_button(Ui& ui, std::string_view tooltip) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const bool clicked =
-      ImGui::InvisibleButton("close", ImVec2(CLOSE_SIZE, CLOSE_SIZE)) || pressed_by_enter(ui, ImGui::GetItemID());
-  observe_last_item(ui, "close");
-  add_focus_stop(ui.focus, ImGui::GetItemID(), at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE), FocusRole::Close);
+  bool clicked = ImGui::InvisibleButton("close", ImVec2(CLOSE_SIZE, CLOSE_SIZE));
+  const ImGuiID id = ImGui::GetItemID();
+  clicked = clicked || pressed_by_enter(ui, id) || pressed_by_command(ui, id);
+  record_control(ui, ElementRole::Button, tooltip, id, at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE));
+  add_focus_stop(ui.focus, id, at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE), FocusRole::Close);
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const theme::Palette& p = theme::palette();

@@ -12,10 +12,12 @@
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/focus.h"
 #include "ui/fonts.h"
@@ -65,16 +67,42 @@ struct Column {
 };
 Column content_column(ImVec2 window_size);
 
-// Told the label and rectangle of every interactive element as it is built,
-// and of every text and the running-application box; the window's tests
-// find what to click with it and measure the layout. Empty in the program.
-using ItemObserver = std::function<void(std::string_view label, ImVec2 min, ImVec2 max)>;
+// The frame's elements as plain records, in the order they are built, which
+// is the reading order: every text, button, check box, the folder field, the
+// progress bar and the running-application box, and the drag areas. A screen
+// reader is answered from them (ui/accessibility.h), and the window's tests
+// find what to click with them.
+enum class ElementRole : std::uint8_t { Text, Button, CheckBox, Field, ProgressBar, Alert, DragArea };
+
+namespace element_state {
+inline constexpr unsigned Focusable = 1, Focused = 2, Unavailable = 4, Checked = 8, Default = 16, ReadOnly = 32;
+}
+
+struct UiElement {
+  ElementRole role = ElementRole::Text;
+  std::string name;   // as shown; the field's caption; the close button's tooltip
+  std::string value;  // the field's text; the progress bar's "NN %"
+  unsigned states = 0;  // element_state bits
+  ImVec2 min, max;      // points, in the window's client area
+  ImGuiID id = 0;       // what a request names (0 for texts, which take none)
+};
+using UiElements = std::vector<UiElement>;
+
+// What assistive technology asked of one element, carried out by the frame
+// that builds it, as a click or typing would be.
+enum class ElementCommandKind : std::uint8_t { Press, Focus, SetValue };
+struct ElementCommand {
+  ImGuiID id = 0;
+  ElementCommandKind kind = ElementCommandKind::Press;
+  std::string value;  // for SetValue
+};
 
 struct Ui {
   FontSet& fonts;
   WindowRequests& requests;
   Column column;
-  const ItemObserver* observer = nullptr;
+  UiElements* elements = nullptr;                      // filled as the widgets are built
+  const std::vector<ElementCommand>* commands = nullptr;  // to carry out in this frame
   bool enter = false;        // Enter was pressed in this frame
   bool enter_taken = false;  // a button with the keyboard focus was pressed by it
   KeyboardFocus* focus = nullptr;  // where the focusable controls register (none in a frame that keeps no focus)
@@ -95,7 +123,9 @@ struct FolderRowResult {
   bool browse_clicked = false;
   bool edited = false;
 };
-FolderRowResult folder_row(Ui& ui, std::string_view browse_text, std::string& folder, bool valid);
+// The field is named `field_name` (its caption) for assistive technology.
+FolderRowResult folder_row(Ui& ui, std::string_view field_name, std::string_view browse_text, std::string& folder,
+                           bool valid);
 bool running_app_box(Ui& ui, std::string_view message, std::string_view button_text);
 
 // The title strip: the title and, when shown, the close button at its right
