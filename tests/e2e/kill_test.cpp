@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
+#include <vector>
 
 #include "base/path.h"
 #include "base/utf.h"
@@ -38,25 +40,118 @@ struct KillPoint {
   std::function<bool()> reached;
   Micros delay{0};
   bool random = false;
+  // A file that exists only for a moment (written, then renamed away): on a
+  // busy machine the poll can miss it, so its creation during the run,
+  // reported by the file system, counts as reached too.
+  std::string fleeting;
 };
 
+// The names created below a folder while it is watched. The file system
+// reports each creation (also of a file renamed away right after), so a
+// moment no poll saw still leaves its trace.
+class CreatedNames {
+ public:
+  explicit CreatedNames(const std::string& folder)
+      : dir_(CreateFileW(utf16_from_utf8(folder).c_str(), FILE_LIST_DIRECTORY,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr)),
+        folder_(folder) {
+    overlapped_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    arm();
+  }
+  ~CreatedNames() {
+    if (armed_) {
+      CancelIoEx(dir_, &overlapped_);
+      DWORD ignored = 0;
+      GetOverlappedResult(dir_, &overlapped_, &ignored, TRUE);
+    }
+    if (dir_ != INVALID_HANDLE_VALUE) CloseHandle(dir_);
+    CloseHandle(overlapped_.hEvent);
+  }
+  CreatedNames(const CreatedNames&) = delete;
+  CreatedNames& operator=(const CreatedNames&) = delete;
+
+  // Whether the path was created since the watch began; reports still on
+  // their way are waited for a little.
+  bool saw(const std::string& path) {
+    for (;;) {
+      if (seen(path)) return true;
+      if (!armed_ || WaitForSingleObject(overlapped_.hEvent, 200) != WAIT_OBJECT_0) return false;
+      collect();
+    }
+  }
+
+ private:
+  void arm() {
+    ResetEvent(overlapped_.hEvent);
+    armed_ = dir_ != INVALID_HANDLE_VALUE &&
+             ReadDirectoryChangesW(dir_, buffer_, sizeof buffer_, TRUE,
+                                   FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, nullptr, &overlapped_,
+                                   nullptr);
+  }
+  void collect() {
+    DWORD bytes = 0;
+    armed_ = false;
+    if (!GetOverlappedResult(dir_, &overlapped_, &bytes, FALSE)) return;
+    overflowed_ = overflowed_ || bytes == 0;  // more than the buffer held: anything may have been created
+    for (DWORD at = 0; bytes != 0 && at < bytes;) {
+      const auto* entry = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer_ + at);
+      if (entry->Action == FILE_ACTION_ADDED || entry->Action == FILE_ACTION_RENAMED_NEW_NAME) {
+        const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+        created_.push_back(join_path(folder_, utf8_from_utf16(name)));
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+    arm();
+  }
+  bool seen(const std::string& path) const {
+    if (overflowed_) return true;
+    for (const auto& name : created_) {
+      if (same_path(name, path)) return true;
+    }
+    return false;
+  }
+
+  HANDLE dir_;
+  std::string folder_;
+  OVERLAPPED overlapped_{};
+  alignas(DWORD) std::uint8_t buffer_[64 * 1024];
+  bool armed_ = false;
+  bool overflowed_ = false;
+  std::vector<std::string> created_;
+};
+
+// The nearest folder of the path's own that exists: where a watch for its
+// creation can begin.
+std::string nearest_existing_folder(std::string_view path) {
+  for (auto parent = parent_folder(path); parent; parent = parent_folder(*parent)) {
+    if (exists(std::string(*parent))) return std::string(*parent);
+  }
+  return std::string(path);
+}
+
 struct KillOutcome {
-  bool reached = false;  // the condition held while the run went on, or once it had ended
+  bool reached = false;  // the condition held while the run was still going on
   bool killed = false;   // the kill ended the process (false: it had finished before)
 };
 
 KillOutcome run_and_kill(const Launch& launch, const KillPoint& point) {
+  std::optional<CreatedNames> created;
+  if (!point.fleeting.empty()) created.emplace(nearest_existing_folder(point.fleeting));
   HANDLE process = start_process(launch);
   const DWORD start_error = process ? 0 : GetLastError();
   EXPECT_TRUE(process) << point.name << ": the start failed with system error " << start_error << "; " << launch.exe
                        << (exists(launch.exe) ? " exists" : " does not exist");
   if (!process) return {};
   KillOutcome outcome;
-  // The condition is looked at once more after the end is seen, so a step
-  // that ends the run still counts as reached however late the poll comes.
+  // Reached only when the condition held before the end was seen: a
+  // condition first seen once the run is over (a file that appears, a value
+  // that is written) belongs to an ordinary run. The kill may still come
+  // after the end; that is counted, not failed.
   for (bool ended = false; !ended;) {
     ended = WaitForSingleObject(process, 0) != WAIT_TIMEOUT;
-    if (point.reached()) {
+    if (!ended && point.reached()) {
       outcome.reached = true;
       break;
     }
@@ -71,6 +166,7 @@ KillOutcome run_and_kill(const Launch& launch, const KillPoint& point) {
   GetExitCodeProcess(process, &code);
   CloseHandle(process);
   outcome.killed = code == KILLED;
+  outcome.reached = outcome.reached || (created && created->saw(point.fleeting));
   return outcome;
 }
 
@@ -177,9 +273,9 @@ TEST_P(KillInstall, LeavesTheApplicationWholeAndTheNextRunCompletes) {
   std::vector<KillPoint> points = {
       {"at the start", [] { return true; }},
       {"when the install folder appears", appears(dir)},
-      {"when the application's temporary file appears", appears(app_temp)},
+      {"when the application's temporary file appears", appears(app_temp), {}, false, app_temp},
       {"when the application file changes", changes(app)},
-      {"when the uninstaller's temporary file appears", appears(uninstaller_temp)},
+      {"when the uninstaller's temporary file appears", appears(uninstaller_temp), {}, false, uninstaller_temp},
       {"when the uninstaller file changes", changes(uninstaller)},
       {"when the Start-menu shortcut appears", appears(start_menu)},
       {"when the registration gets its name", [] { return uninstall_value("DisplayName").has_value(); }},

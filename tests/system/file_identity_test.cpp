@@ -66,5 +66,21 @@ TEST_F(FileIdentityTest, WithoutAnIdentityOnlyTheTextDecides) {
   EXPECT_FALSE(is_inside_identified_folder(join_path(work, "also gone\\x.exe"), gone));
 }
 
+// A file system without file ids answers the same index for every file;
+// taking that for an identity would make every file the same one.
+TEST(FileIdentityIndex, IndexesOfFileSystemsWithoutIdsAreNoIdentity) {
+  const struct {
+    std::uint64_t index;
+    bool identity;
+  } cases[] = {{0, false}, {~std::uint64_t{0}, false}, {1, true}, {0x0001000000000005, true}};
+  for (const auto& c : cases) {
+    const auto identity = identity_from_index(0x1234ABCD, c.index);
+    EXPECT_EQ(identity.has_value(), c.identity) << c.index;
+    if (identity) {
+      EXPECT_EQ(identity->file_id, c.index);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace setup

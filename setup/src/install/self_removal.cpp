@@ -50,7 +50,12 @@ Status hand_off_self_removal(std::string_view install_dir) {
   // The copy will delete the uninstaller only if it is still this file: by
   // the time it runs, another install may have put its own in its place.
   const auto identity = file_identity_not_followed(running);
-  if (!identity) return Status::failure(path_error(running, GetLastError()));
+  if (!identity) {
+    // A file system without file ids cannot tell this uninstaller from one
+    // that takes its place later: the file stays rather than risk that.
+    if (GetLastError() == ERROR_NOT_SUPPORTED) return Status::success();
+    return Status::failure(path_error(running, GetLastError()));
+  }
   const std::string source = running_exe_path().value_or(std::string());
   if (!CopyFileW(utf16_from_utf8(source).c_str(), copy_w.c_str(), FALSE)) {
     return Status::failure(path_error(copy, GetLastError()));

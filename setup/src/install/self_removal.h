@@ -30,7 +30,8 @@ std::string temp_copy_path(std::uint32_t pid);
 // everything else of the uninstall. Fails with "<temporary copy>: <error>",
 // also when the temporary folder is unknown and the copy's path would be
 // relative (nothing is moved then), and with "<uninstaller>: <error>" when
-// the uninstaller's identity cannot be read (no copy is made then).
+// the uninstaller's identity cannot be read (no copy is made then). On a
+// file system that keeps no file ids the uninstaller is left in place.
 Status hand_off_self_removal(std::string_view install_dir);
 
 // What the clean-up copy was given on its command line.

@@ -22,11 +22,21 @@ std::optional<FileIdentity> identity_at(std::string_view path, DWORD flags) {
 
 }  // namespace
 
+std::optional<FileIdentity> identity_from_index(std::uint32_t volume_serial, std::uint64_t file_index) {
+  // Some file systems (network redirectors among them) keep no file index
+  // and answer 0 or all ones for every file: such an "identity" would make
+  // every file the same one.
+  if (file_index == 0 || file_index == ~std::uint64_t{0}) return std::nullopt;
+  return FileIdentity{volume_serial, file_index};
+}
+
 std::optional<FileIdentity> file_identity(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  const auto identity = identity_from_index(
+      info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+  if (!identity) SetLastError(ERROR_NOT_SUPPORTED);
+  return identity;
 }
 
 std::optional<FileIdentity> file_identity(std::string_view path) { return identity_at(path, 0); }

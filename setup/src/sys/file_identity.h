@@ -28,7 +28,12 @@ std::optional<FileIdentity> file_identity(std::string_view path);
 // The same for what is at the path itself: a link there is not followed, so
 // it is the link's own identity, never its target's.
 std::optional<FileIdentity> file_identity_not_followed(std::string_view path);
-// The identity of the file a handle is open on; nothing when the query fails.
+// A volume's serial number and a file's index as an identity; nothing for
+// the indexes (0, all ones) of file systems that keep none.
+std::optional<FileIdentity> identity_from_index(std::uint32_t volume_serial, std::uint64_t file_index);
+// The identity of the file a handle is open on; nothing when the query fails
+// or the file system keeps no file ids (the last error is then
+// ERROR_NOT_SUPPORTED).
 std::optional<FileIdentity> file_identity(HANDLE handle);
 
 // A folder and the identity it had when it was looked at, kept so that the
