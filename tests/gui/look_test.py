@@ -111,9 +111,14 @@ def folder_validity(s):
         # from before them would still show the previous row's verdict.
         w.settle()
         img = w.shot()
-        expect(close_to(brightest(img, g.FIELD_TEXT), colour, 4) and close_to(img.pixel(*g.PRIMARY_PROBE), button, 2),
-               "%r not drawn as %s: folder text %s, primary button %s" % (
-                   text, "valid" if valid else "invalid", brightest(img, g.FIELD_TEXT), img.pixel(*g.PRIMARY_PROBE)))
+        # The text's own pixels, whatever the caret's blink: small text seldom
+        # reaches its full colour, so its antialiased body is counted.
+        other = g.WARNING if valid else g.TEXT_COLOR
+        field = img.pixels(*g.FIELD_TEXT)
+        drawn, wrong = g.text_pixels(field, colour, g.DEEP_BG), g.text_pixels(field, other, g.DEEP_BG)
+        expect(drawn >= 5 and wrong == 0 and close_to(img.pixel(*g.PRIMARY_PROBE), button, 2),
+               "%r not drawn as %s: %d text pixels in its colour, %d in the other, primary button %s" % (
+                   text, "valid" if valid else "invalid", drawn, wrong, img.pixel(*g.PRIMARY_PROBE)))
         if text == "Games\\Meter":
             w.save_at_rest("form-invalid-folder")
 
