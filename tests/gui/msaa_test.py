@@ -29,12 +29,12 @@ FORM = {
         (ROLE_STATICTEXT, "A DPS meter for Velmora Legacy: damage, DPS and fight analytics right on top of the game. "
                           "Installed just for you, no administrator rights needed.", set()),
         (ROLE_STATICTEXT, "Install folder", set()),
-        (ROLE_PUSHBUTTON, "Browse\u2026", {"focusable"}),
         (ROLE_TEXT, "Install folder", {"focusable"}),
+        (ROLE_PUSHBUTTON, "Browse\u2026", {"focusable"}),
         (ROLE_CHECKBUTTON, "Desktop shortcut", {"focusable", "checked"}),
         (ROLE_CHECKBUTTON, "Launch after installation", {"focusable", "checked"}),
-        (ROLE_PUSHBUTTON, "Install", {"focusable", "default"}),
         (ROLE_PUSHBUTTON, "Cancel", {"focusable"}),
+        (ROLE_PUSHBUTTON, "Install", {"focusable", "default"}),
     ],
     "de": BANNER + [
         (ROLE_PUSHBUTTON, "Schlie\u00dfen", {"focusable"}),
@@ -42,12 +42,12 @@ FORM = {
         (ROLE_STATICTEXT, "Ein DPS-Meter f\u00fcr Velmora Legacy: Schaden, DPS und Kampfanalyse direkt \u00fcber dem "
                           "Spiel. Wird nur f\u00fcr Sie installiert, Administratorrechte sind nicht n\u00f6tig.", set()),
         (ROLE_STATICTEXT, "Installationsordner", set()),
-        (ROLE_PUSHBUTTON, "Durchsuchen\u2026", {"focusable"}),
         (ROLE_TEXT, "Installationsordner", {"focusable"}),
+        (ROLE_PUSHBUTTON, "Durchsuchen\u2026", {"focusable"}),
         (ROLE_CHECKBUTTON, "Verkn\u00fcpfung auf dem Desktop", {"focusable", "checked"}),
         (ROLE_CHECKBUTTON, "Nach der Installation starten", {"focusable", "checked"}),
-        (ROLE_PUSHBUTTON, "Installieren", {"focusable", "default"}),
         (ROLE_PUSHBUTTON, "Abbrechen", {"focusable"}),
+        (ROLE_PUSHBUTTON, "Installieren", {"focusable", "default"}),
     ],
 }
 
@@ -105,17 +105,17 @@ def check_form(w, lang):
         expect(0 <= x0 < x1 <= 860 and 0 <= y0 < y1 <= 520,
                "%r lies at %s, outside the window at %s" % (e["name"], e["location"], w.position()))
     defaults = [e["name"] for e in children if "default" in e["states"]]
-    expect(defaults == [form[8][1]], "the default buttons are %s" % defaults)
+    expect(defaults == [form[9][1]], "the default buttons are %s" % defaults)
     field = [e for e in children if e["role"] == ROLE_TEXT][0]
     expect(field["value"] == w.session.install_dir, "the field's value is %r, not the folder %r" % (
         field["value"], w.session.install_dir))
     # Where the screen shows them, in window points.
     rects = {e["name"] + ("" if e["role"] != ROLE_TEXT else " field"): window_rect(w, e) for e in children}
-    close, primary = form[0][1], form[8][1]
+    close, primary = form[0][1], form[9][1]
     expect(inside(g.CLOSE_CENTRE, rects[close]), "the close button lies at %s" % (rects[close],))
     expect(inside(g.PRIMARY_PROBE, rects[primary]), "the primary button lies at %s" % (rects[primary],))
     img = w.shot()
-    x0, y0, x1, y1 = rects[form[5][1] + " field"]
+    x0, y0, x1, y1 = rects[form[4][1] + " field"]
     expect(img.pixel(*w.pixel_of(x1 - 10, y1 - 4)) == g.DEEP_BG, "no field fill inside the field's location")
     for box in (form[6][1], form[7][1]):
         x0, y0, x1, y1 = rects[box]

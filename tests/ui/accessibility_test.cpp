@@ -156,8 +156,8 @@ class AccessibleObject : public testing::Test {
         text("Install the DPS meter"),
         control(ElementRole::Field, "Install folder", 7, 0, {323, 226}, {728, 258}, "C:\\Games"),
         control(ElementRole::CheckBox, "Desktop shortcut", 8, Checked, {323, 281}, {467, 307}),
-        control(ElementRole::Button, "Install", 9, element_state::Default | Focused, {708, 466}, {838, 500}),
         control(ElementRole::Button, "Cancel", 10, element_state::Unavailable, {600, 466}, {700, 500}),
+        control(ElementRole::Button, "Install", 9, element_state::Default | Focused, {708, 466}, {838, 500}),
     };
     publish_frame(access, elements, 1.5f, false, 1.0);
     object = make_accessible(access.state);
@@ -188,8 +188,8 @@ TEST_F(AccessibleObject, AnswersFromTheSnapshotWithoutTheDragAreas) {
       {1, "Install the DPS meter", ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY},
       {2, "Install folder", ROLE_SYSTEM_TEXT, STATE_SYSTEM_FOCUSABLE},
       {3, "Desktop shortcut", ROLE_SYSTEM_CHECKBUTTON, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_CHECKED},
-      {4, "Install", ROLE_SYSTEM_PUSHBUTTON, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_DEFAULT | STATE_SYSTEM_FOCUSED},
-      {5, "Cancel", ROLE_SYSTEM_PUSHBUTTON, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_UNAVAILABLE},
+      {4, "Cancel", ROLE_SYSTEM_PUSHBUTTON, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_UNAVAILABLE},
+      {5, "Install", ROLE_SYSTEM_PUSHBUTTON, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_DEFAULT | STATE_SYSTEM_FOCUSED},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -209,35 +209,87 @@ TEST_F(AccessibleObject, AnswersFromTheSnapshotWithoutTheDragAreas) {
   SysFreeString(value);
   VARIANT focus;
   ASSERT_EQ(object->get_accFocus(&focus), S_OK);
-  EXPECT_EQ(focus.lVal, 4);
+  EXPECT_EQ(focus.lVal, 5);
   EXPECT_EQ(object->get_accName(child(6), &value), E_INVALIDARG);
 }
 
 // Points times the scale, from the client area's position on the screen.
 TEST_F(AccessibleObject, LocationsAndHitTestsAreInScreenPixelsAtTheScale) {
   LONG x = 0, y = 0, w = 0, h = 0;
-  ASSERT_EQ(object->accLocation(&x, &y, &w, &h, child(4)), S_OK);
+  ASSERT_EQ(object->accLocation(&x, &y, &w, &h, child(5)), S_OK);
   EXPECT_EQ(x, 100 + 1062);  // 708 points at 1.5
   EXPECT_EQ(y, 50 + 699);
   EXPECT_EQ(w, 195);
   EXPECT_EQ(h, 51);
   VARIANT hit;
   ASSERT_EQ(object->accHitTest(100 + 1062 + 10, 50 + 699 + 10, &hit), S_OK);
-  EXPECT_EQ(hit.lVal, 4);
+  EXPECT_EQ(hit.lVal, 5);
   ASSERT_EQ(object->accHitTest(100 + 5, 50 + 5, &hit), S_OK);
   EXPECT_EQ(hit.lVal, CHILDID_SELF) << "the banner is no element";
   EXPECT_EQ(object->accHitTest(20, 20, &hit), S_FALSE) << "outside the window";
   VARIANT next;
   ASSERT_EQ(object->accNavigate(NAVDIR_NEXT, child(2), &next), S_OK);
   EXPECT_EQ(next.lVal, 3);
-  ASSERT_EQ(object->accNavigate(NAVDIR_LEFT, child(4), &next), S_OK);
-  EXPECT_EQ(next.lVal, 5) << "Cancel is left of Install";
+  ASSERT_EQ(object->accNavigate(NAVDIR_LEFT, child(5), &next), S_OK);
+  EXPECT_EQ(next.lVal, 4) << "Cancel is left of Install";
+}
+
+// The arrows of a screen reader's object navigation go to the neighbour
+// straight that way, and where there is none on as the form reads, never
+// across into the banner.
+TEST_F(AccessibleObject, NavigationGoesStraightOrOnAlongTheReading) {
+  // The install form as the window lays it out (points), after the banner's texts.
+  const UiElements form = {
+      {ElementRole::Text, "Velmora DPS Meter", {}, 0, {19, 457}, {181, 481}, 0},           // 1
+      {ElementRole::Text, "by Orvik", {}, 0, {187, 464}, {227, 478}, 0},                   // 2
+      {ElementRole::Text, "v2.9.1", {}, 0, {19, 490.5f}, {45, 503}, 0},                    // 3
+      control(ElementRole::Button, "Close", 1, 0, {816, 15}, {838, 37}),                   // 4
+      {ElementRole::Text, "Install the DPS meter", {}, 0, {323, 85}, {513, 111}, 0},       // 5
+      {ElementRole::Text, "A DPS meter for Velmora Legacy", {}, 0, {323, 123}, {826, 152}, 0},  // 6
+      {ElementRole::Text, "Install folder", {}, 0, {323, 180}, {382, 193.5f}, 0},          // 7
+      control(ElementRole::Field, "Install folder", 2, 0, {323, 202}, {728, 234}),         // 8
+      control(ElementRole::Button, "Browse\u2026", 3, 0, {738, 201}, {838, 235}),          // 9
+      control(ElementRole::CheckBox, "Desktop shortcut", 4, 0, {323, 257}, {436, 283}),    // 10
+      control(ElementRole::CheckBox, "Launch after installation", 5, 0, {323, 291}, {471, 317}),  // 11
+      control(ElementRole::Button, "Cancel", 6, 0, {600, 466}, {700, 500}),                // 12
+      control(ElementRole::Button, "Install", 7, 0, {708, 466}, {838, 500}),               // 13
+  };
+  publish_frame(access, form, 1.0f, false, 2.0);
+  const struct {
+    LONG from;
+    LONG direction;
+    LONG to;  // 0: none
+    const char* why;
+  } cases[] = {
+      {11, NAVDIR_DOWN, 12, "from the last check box down to the button row, not to the banner's nearer name"},
+      {11, NAVDIR_UP, 10, "the check box above"},
+      {10, NAVDIR_DOWN, 11, "the check box below"},
+      {8, NAVDIR_RIGHT, 9, "Browse beside the field"},
+      {9, NAVDIR_LEFT, 8, "the field beside Browse"},
+      {9, NAVDIR_UP, 6, "the text over Browse, not the field's caption further left"},
+      {13, NAVDIR_UP, 9, "Browse over the button, not the check box further left"},
+      {13, NAVDIR_LEFT, 12, "Cancel left of Install"},
+      {12, NAVDIR_RIGHT, 13, "Install right of Cancel"},
+      {13, NAVDIR_RIGHT, 0, "nothing right of the row's end"},
+      {12, NAVDIR_DOWN, 0, "nothing under the row"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    VARIANT to;
+    const HRESULT hr = object->accNavigate(c.direction, child(c.from), &to);
+    if (c.to == 0) {
+      EXPECT_EQ(hr, S_FALSE);
+    } else {
+      ASSERT_EQ(hr, S_OK);
+      EXPECT_EQ(to.lVal, c.to) << name_of(object, to.lVal);
+    }
+  }
 }
 
 // Actions are queued for the next frame, never carried out in the call.
 TEST_F(AccessibleObject, ActionsAreQueuedForTheNextFrame) {
-  EXPECT_EQ(object->accDoDefaultAction(child(4)), S_OK);
-  EXPECT_EQ(object->accDoDefaultAction(child(5)), DISP_E_MEMBERNOTFOUND) << "unavailable";
+  EXPECT_EQ(object->accDoDefaultAction(child(5)), S_OK);
+  EXPECT_EQ(object->accDoDefaultAction(child(4)), DISP_E_MEMBERNOTFOUND) << "unavailable";
   EXPECT_EQ(object->accDoDefaultAction(child(1)), DISP_E_MEMBERNOTFOUND) << "a text has no action";
   EXPECT_EQ(object->accSelect(SELFLAG_TAKEFOCUS, child(3)), S_OK);
   BSTR folder = SysAllocString(L"D:\\Meter");

@@ -269,6 +269,60 @@ TEST_F(ScreensTest, TextsShowTheVersionsAndTheStep) {
   EXPECT_EQ(bar->value, "90 %");
 }
 
+// The controls read in the order they are seen and tabbed through: the
+// folder field before its Browse button, a button row left to right, though
+// both rows are built from their right ends.
+TEST_F(ScreensTest, ControlsReadLeftToRightWithinTheirRows) {
+  const auto controls = [this] {
+    std::vector<std::string> names;
+    for (const UiElement& e : app.elements) {
+      if (e.states & element_state::Focusable) names.push_back(e.name);
+    }
+    return names;
+  };
+  open(false);
+  click("Launch after installation");  // no automatic launch: Finished offers Launch beside Done
+  EXPECT_EQ(controls(), (std::vector<std::string>{"Close", "Install folder", "Browse\u2026", "Desktop shortcut",
+                                                  "Launch after installation", "Cancel", "Install"}));
+  key(true);
+  finish_job(Status::success());
+  frame();
+  EXPECT_EQ(controls(), (std::vector<std::string>{"Close", "Done", "Launch"}));
+}
+
+// The worker's outcome may be the last thing that wakes the window: the
+// frame that shows Finished or Failure already has the focus on the
+// screen's primary button in its elements, and asks for the next frame at
+// once to draw it there.
+TEST_F(ScreensTest, TheFrameThatShowsAResultHasTheFocusOnItsPrimaryButton) {
+  const struct {
+    Status outcome;
+    const char* primary;
+  } cases[] = {{Status::success(), "Done"}, {Status::failure("disk full"), "Close"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.primary);
+    jobs.clear();
+    open(false);
+    frame();
+    key(true);
+    frame();
+    ASSERT_TRUE(std::holds_alternative<phase::Running>(app.phase));
+    finish_job(c.outcome);
+    const WindowRequests shown = frame();
+    ASSERT_FALSE(std::holds_alternative<phase::Running>(app.phase));
+    std::vector<std::string> focused;
+    for (const UiElement& e : app.elements) {
+      if (e.states & element_state::Focused) focused.push_back(e.name);
+    }
+    EXPECT_EQ(focused, std::vector<std::string>{c.primary});
+    const UiElement* primary = nullptr;
+    for (const UiElement& e : app.elements) primary = e.states & element_state::Default ? &e : primary;
+    ASSERT_TRUE(primary);
+    EXPECT_TRUE(primary->states & element_state::Focused) << "the primary button, not the close button";
+    EXPECT_EQ(shown.redraw_after, 0) << "the next frame, to draw the focus where it went";
+  }
+}
+
 // What assistive technology asks for is carried out by the next frame where
 // a click or typing would be: a press ticks or presses, a new value edits the
 // folder, focus moves; a disabled control does nothing.
@@ -558,7 +612,9 @@ TEST_F(ScreensTest, WatchChecksEveryOneAndAHalfSecondsOfInputTime) {
   const auto finds = [&] { return std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("find", 0) == 0; }); };
   FrameInput at;
   at.now = 100.0;
-  EXPECT_DOUBLE_EQ(frame(at).redraw_after, RUNNING_CHECK_INTERVAL) << "the first frame checks and asks to be woken";
+  EXPECT_EQ(frame(at).redraw_after, 0) << "the form's focus placed: the next frame draws it";
+  EXPECT_EQ(finds(), 1) << "the first frame checks";
+  EXPECT_DOUBLE_EQ(frame(at).redraw_after, RUNNING_CHECK_INTERVAL) << "and asks to be woken for the next look";
   EXPECT_EQ(finds(), 1);
   at.now = 101.4;
   frame(at);
@@ -949,25 +1005,87 @@ class HighContrastTest : public ScreensTest {
     return out;
   }
 
-  // Every colour the last frame drew with (antialiased edges fade the same
-  // colour to alpha 0, which paints nothing), and whether the banner
-  // picture was among the textures.
+  // Whether the vertex is a glyph's: its texture coordinate on none of the
+  // atlas's own rectangles (the white pixel, the baked lines).
+  static bool on_glyph(const ImDrawVert& v) {
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    for (const ImFontAtlasCustomRect& r : atlas.CustomRects) {
+      if (!r.IsPacked()) continue;
+      const ImVec2 min(r.X * atlas.TexUvScale.x, r.Y * atlas.TexUvScale.y);
+      const ImVec2 max((r.X + r.Width) * atlas.TexUvScale.x, (r.Y + r.Height) * atlas.TexUvScale.y);
+      if (v.uv.x >= min.x && v.uv.x <= max.x && v.uv.y >= min.y && v.uv.y <= max.y) return false;
+    }
+    return true;
+  }
+  // A vertex of a blended edge: an anti-aliased fringe (the shape's colour
+  // fading to alpha 0) or a line drawn from the atlas's baked, blended lines.
+  static bool blends(const ImDrawVert& v) {
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if ((v.col & IM_COL32_A_MASK) == 0) return true;
+    if (on_glyph(v)) return false;
+    return v.uv.x != atlas.TexUvWhitePixel.x || v.uv.y != atlas.TexUvWhitePixel.y;
+  }
+  template <typename Each>
+  static void each_vertex(Each each) {
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) each(v);
+    }
+  }
+
+  // Every colour the last frame drew with (an edge's fade to alpha 0 paints
+  // nothing), its blended edge vertices, and whether the banner picture was
+  // among the textures.
   struct Drawn {
     std::vector<ImU32> colours;
+    int blended_edges = 0;
     bool banner_picture = false;
   };
   Drawn drawn() {
     Drawn d;
+    each_vertex([&](const ImDrawVert& v) {
+      d.blended_edges += blends(v);
+      if ((v.col & IM_COL32_A_MASK) == 0) return;
+      if (std::find(d.colours.begin(), d.colours.end(), v.col) == d.colours.end()) d.colours.push_back(v.col);
+    });
     const ImDrawData* data = ImGui::GetDrawData();
     for (int l = 0; l < data->CmdListsCount; ++l) {
-      const ImDrawList* list = data->CmdLists[l];
-      for (const ImDrawVert& v : list->VtxBuffer) {
-        if ((v.col & IM_COL32_A_MASK) == 0) continue;
-        if (std::find(d.colours.begin(), d.colours.end(), v.col) == d.colours.end()) d.colours.push_back(v.col);
+      for (const ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer) {
+        d.banner_picture = d.banner_picture || cmd.TextureId == banner;
       }
-      for (const ImDrawCmd& cmd : list->CmdBuffer) d.banner_picture = d.banner_picture || cmd.TextureId == banner;
     }
     return d;
+  }
+
+  // The shapes' vertices that round a corner: inside the panel, a button,
+  // the field, a check box's box, the box or the progress bar, and off both
+  // of a corner's edges by more than a square outline's width.
+  int rounded_corner_vertices() {
+    std::vector<ImRect> shapes = {ImRect(1, 1, 859, 519)};  // the panel's outline
+    for (const UiElement& e : app.elements) {
+      if (e.role == ElementRole::CheckBox) {
+        const float top = std::round(e.min.y + (e.max.y - e.min.y - theme::CHECKBOX_SIZE) / 2);
+        shapes.emplace_back(e.min.x, top, e.min.x + theme::CHECKBOX_SIZE, top + theme::CHECKBOX_SIZE);
+      } else if (e.role == ElementRole::Button || e.role == ElementRole::Field || e.role == ElementRole::Alert ||
+                 e.role == ElementRole::ProgressBar) {
+        shapes.emplace_back(e.min, e.max);
+      }
+    }
+    const auto off_edges = [](float p, float min, float max) {
+      const float d = std::min(p - min, max - p);
+      return d > 1.01f && d < 4.0f;
+    };
+    int n = 0;
+    each_vertex([&](const ImDrawVert& v) {
+      if (on_glyph(v)) return;
+      for (const ImRect& r : shapes) {
+        if (r.Contains(v.pos) && off_edges(v.pos.x, r.Min.x, r.Max.x) && off_edges(v.pos.y, r.Min.y, r.Max.y)) {
+          ++n;
+          return;
+        }
+      }
+    });
+    return n;
   }
 
   void expect_system_colours_only(const char* screen) {
@@ -978,6 +1096,8 @@ class HighContrastTest : public ScreensTest {
     for (const ImU32 c : d.colours) {
       EXPECT_NE(std::find(allowed.begin(), allowed.end(), c), allowed.end()) << std::hex << "colour 0x" << c;
     }
+    EXPECT_EQ(d.blended_edges, 0) << "edges blended into shades of their own";
+    EXPECT_EQ(rounded_corner_vertices(), 0) << "rounded corners";
   }
 
   ImTextureID banner = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(77));
@@ -1001,6 +1121,8 @@ TEST_F(HighContrastTest, PaletteComesFromTheSystemColoursByRole) {
   EXPECT_EQ(hc.primary_text, c[5]);
   EXPECT_EQ(hc.focus, c[4]);
   EXPECT_EQ(hc.selection, c[4]);
+  EXPECT_EQ(hc.selected_text, c[5]);
+  EXPECT_EQ(dark.selected_text, 0u) << "the dark field's selected text is drawn as ImGui draws it";
   EXPECT_EQ(hc.disabled_text, c[6]);
   EXPECT_EQ(hc.button_outline_hovered, c[7]);
   EXPECT_EQ(hc.close_cross_hovered, c[7]);
@@ -1034,6 +1156,46 @@ TEST_F(HighContrastTest, EveryScreenDrawsInSystemColoursWithoutThePicture) {
   frame();
   frame();
   expect_system_colours_only("finished");
+}
+
+// The dark window still blends its edges and rounds its corners (so the
+// high-contrast checks above would see them).
+TEST_F(HighContrastTest, TheDarkWindowKeepsItsSoftEdges) {
+  open(false);
+  frame();
+  frame();
+  EXPECT_GT(drawn().blended_edges, 0);
+  EXPECT_GT(rounded_corner_vertices(), 0);
+}
+
+// Selected text in the folder field is highlight text on highlight, as in a
+// native edit control; ImGui would draw it in window text.
+TEST_F(HighContrastTest, TheFieldsSelectedTextIsHighlightTextOnHighlight) {
+  theme::use_palette(theme::palette_for(true, system), ImGui::GetStyle());
+  open(false);
+  frame();
+  frame();
+  FrameInput input;
+  input.commands.push_back(
+      ElementCommand{ImGui::FindWindowByName("setup")->GetID("##install-folder"), ElementCommandKind::Focus, {}});
+  frame(input);  // the focus moves to the field, which takes the keys with its text selected
+  frame();
+  frame();
+  const ImGuiInputTextState* state = ImGui::GetInputTextState(GImGui->ActiveId);
+  ASSERT_TRUE(state && state->HasSelection()) << "the field's text is not selected";
+  const std::vector<ImU32> c = system_colours();
+  const Rect field = items["install-folder"];
+  int selected = 0, other = 0;
+  each_vertex([&](const ImDrawVert& v) {
+    if (!on_glyph(v) || v.pos.x < field.min.x || v.pos.x > field.max.x || v.pos.y < field.min.y ||
+        v.pos.y > field.max.y) {
+      return;
+    }
+    (v.col == c[5] ? selected : other) += 1;
+  });
+  EXPECT_GT(selected, 0);
+  EXPECT_EQ(other, 0) << "glyphs on the selection in another colour than highlight text";
+  expect_system_colours_only("the field's text selected");
 }
 
 // The folder field's caret: where the window tells Windows it is, and its
@@ -1179,7 +1341,8 @@ TEST_F(PassiveTest, StartsTheJobAtOnceWithoutQuestionsAndFinishedClosesAfterTwoS
   const WindowRequests taken = job_ends(Status::success());
   ASSERT_TRUE(std::holds_alternative<phase::Finished>(app.phase));
   EXPECT_FALSE(taken.close);
-  EXPECT_DOUBLE_EQ(taken.redraw_after, PASSIVE_FINISHED_SECONDS) << "a frame comes when the time is up";
+  EXPECT_EQ(taken.redraw_after, 0) << "the focus moved onto Done: the next frame draws it";
+  EXPECT_DOUBLE_EQ(frame_at(100.0).redraw_after, PASSIVE_FINISHED_SECONDS) << "a frame comes when the time is up";
   EXPECT_EQ(window_exit_code(app), 0u);
   EXPECT_EQ(count("launch"), 0) << "no /run, no launch";
   EXPECT_FALSE(frame_at(101.0).close);

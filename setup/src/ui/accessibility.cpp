@@ -76,29 +76,49 @@ void set_child(VARIANT* v, LONG child) {
   v->lVal = child;
 }
 
-// The index of the element nearest to `from` in the direction, or -1.
+// How far `e` lies beyond `f` in the direction (negative: not beyond), and
+// how far apart the two are across it (0 where they overlap).
+struct Offset {
+  float along = -1, across = 0;
+};
+
+float gap(float min_a, float max_a, float min_b, float max_b) {
+  return std::max({0.0f, min_b - max_a, min_a - max_b});
+}
+
+Offset offset_in_direction(const UiElement& f, const UiElement& e, long direction) {
+  switch (direction) {
+    case NAVDIR_UP: return {f.min.y - e.max.y, gap(f.min.x, f.max.x, e.min.x, e.max.x)};
+    case NAVDIR_DOWN: return {e.min.y - f.max.y, gap(f.min.x, f.max.x, e.min.x, e.max.x)};
+    case NAVDIR_LEFT: return {f.min.x - e.max.x, gap(f.min.y, f.max.y, e.min.y, e.max.y)};
+    case NAVDIR_RIGHT: return {e.min.x - f.max.x, gap(f.min.y, f.max.y, e.min.y, e.max.y)};
+    default: return {};
+  }
+}
+
+// The index of the element next to `from` in the direction, or -1: the
+// nearest of those straight that way (overlapping it across the direction).
+// Where none is, the way goes on as reading does, row by row: to the first
+// element after it that lies below or to the right, the last before it that
+// lies above or to the left. Nearness alone would jump across columns, from
+// the form's last check box down to the banner's texts instead of the
+// buttons under the form.
 int nearest_in_direction(const UiElements& elements, int from, long direction) {
   const UiElement& f = elements[static_cast<std::size_t>(from)];
-  int best = -1;
+  const bool forward = direction == NAVDIR_DOWN || direction == NAVDIR_RIGHT;
+  int best = -1, along_the_reading = -1;
   float best_distance = std::numeric_limits<float>::max();
   for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
     if (i == from) continue;
-    const UiElement& e = elements[static_cast<std::size_t>(i)];
-    bool beyond = false;
-    float distance = 0;
-    switch (direction) {
-      case NAVDIR_UP: beyond = e.max.y <= f.min.y; distance = f.min.y - e.max.y; break;
-      case NAVDIR_DOWN: beyond = e.min.y >= f.max.y; distance = e.min.y - f.max.y; break;
-      case NAVDIR_LEFT: beyond = e.max.x <= f.min.x; distance = f.min.x - e.max.x; break;
-      case NAVDIR_RIGHT: beyond = e.min.x >= f.max.x; distance = e.min.x - f.max.x; break;
-      default: break;
-    }
-    if (beyond && distance < best_distance) {
+    const Offset o = offset_in_direction(f, elements[static_cast<std::size_t>(i)], direction);
+    if (o.along < 0) continue;
+    if (o.across == 0 && o.along < best_distance) {
       best = i;
-      best_distance = distance;
+      best_distance = o.along;
     }
+    if (forward ? i > from && along_the_reading < 0 : i < from) along_the_reading = i;
   }
-  return best;
+  return best >= 0 ? best : along_the_reading;
 }
 
 // The client area's object. Every answer comes from the snapshot that was

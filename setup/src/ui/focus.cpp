@@ -89,27 +89,35 @@ void add_focus_stop(KeyboardFocus* focus, ImGuiID id, ImVec2 min, ImVec2 max, Fo
 
 void request_focus(KeyboardFocus& focus, ImGuiID id) { focus.requested = id; }
 
-void end_focus_frame(KeyboardFocus& focus, std::size_t screen, int tab_steps) {
+bool end_focus_frame(KeyboardFocus& focus, std::size_t screen, int tab_steps) {
   // ImGui takes a bare Alt, pressed and released, to a window's menu layer
   // and takes the keys from the active field on the way. This window has no
   // menu: Alt must leave the focus where it is (Alt+Space is the system's).
   GImGui->NavWindowingToggleLayer = false;
+  // ImGui puts the focus on a window's first item the frame after it
+  // appears; the window places its focus itself, and that would take it
+  // off the screen's default a frame later.
+  GImGui->NavInitRequest = false;
+  GImGui->NavInitResultId = 0;
   focus.order = tab_order(std::move(focus.building));
   focus.building.clear();
   const bool screen_changed = focus.screen != screen;
   focus.screen = screen;
+  const ImGuiID before = focused_control();
   if (const FocusStop* asked = find_stop(focus.order, std::exchange(focus.requested, 0))) {
     if (asked->id != focused_control()) move_focus(*asked, false);
   }
   const std::optional<FocusMove> move = decide_focus(focus.order, focused_control(), screen_changed, tab_steps);
-  if (!move) return;
-  if (const FocusStop* stop = find_stop(focus.order, move->to)) {
-    move_focus(*stop, move->show_ring);
-  } else {
-    // A screen without controls (the progress): the window itself has the focus.
-    ImGui::ClearActiveID();
-    GImGui->NavId = 0;
+  if (move) {
+    if (const FocusStop* stop = find_stop(focus.order, move->to)) {
+      move_focus(*stop, move->show_ring);
+    } else {
+      // A screen without controls (the progress): the window itself has the focus.
+      ImGui::ClearActiveID();
+      GImGui->NavId = 0;
+    }
   }
+  return focused_control() != before;
 }
 
 ImGuiID focused_control() {

@@ -79,9 +79,10 @@ void add_focus_stop(KeyboardFocus* focus, ImGuiID id, ImVec2 min, ImVec2 max, Fo
 
 // Orders this frame's stops and moves the focus as decide_focus says (a
 // request_focus comes first, Tab presses of the same frame then count from
-// it). Call
-// inside the window the controls were built in, after the last of them.
-void end_focus_frame(KeyboardFocus& focus, std::size_t screen, int tab_steps);
+// it). Call inside the window the controls were built in, after the last of
+// them. Returns whether the focus moved: the frame was built with it where
+// it was, and only the next frame draws it where it is now.
+bool end_focus_frame(KeyboardFocus& focus, std::size_t screen, int tab_steps);
 
 // The control with the keyboard focus (the folder field while it takes the
 // keys), or 0.

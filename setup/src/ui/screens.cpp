@@ -435,7 +435,12 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   ImGui::BeginDisabled(closing);
   button_row(app, ui, !closing && input.escape_presses > 0, actions);
   ImGui::EndDisabled();
-  end_focus_frame(app.focus, app.phase.index(), input.tab_steps);
+  // The focus may move only now, after the controls were built (onto a new
+  // screen's primary button, say): the elements are told where it ends up,
+  // so a screen reader hears of it with this frame, and the next frame, at
+  // once, draws it there; the worker's last wake-up may bring no other.
+  if (end_focus_frame(app.focus, app.phase.index(), input.tab_steps)) requests.redraw_in(0);
+  mark_focus(app.elements, focused_control());
   ImGui::End();
 
   for (const UiAction action : actions) carry_out(app, action, requests);

@@ -15,7 +15,7 @@ Palette& current() {
   return in_use;
 }
 
-void apply_colors(ImGuiStyle& style, const Palette& p) {
+void apply_palette(ImGuiStyle& style, const Palette& p) {
   ImVec4* c = style.Colors;
   c[ImGuiCol_Text] = v4(p.text);
   c[ImGuiCol_TextDisabled] = v4(p.high_contrast ? p.disabled_text : p.muted_text);
@@ -36,6 +36,11 @@ void apply_colors(ImGuiStyle& style, const Palette& p) {
   c[ImGuiCol_Separator] = v4(p.separator);
   // Nothing drawn see-through: a disabled control has its own colours.
   style.DisabledAlpha = p.high_contrast ? 1.0f : DISABLED_ALPHA;
+  // Solid edges: blended ones would mix the system's colours into shades
+  // of their own (a 1-point outline at 150 % a blurred 1.5-pixel line).
+  style.AntiAliasedLines = !p.high_contrast;
+  style.AntiAliasedFill = !p.high_contrast;
+  style.FrameRounding = p.high_contrast ? 0.0f : FRAME_ROUNDING;
 }
 
 }  // namespace
@@ -68,6 +73,7 @@ Palette dark_palette() {
   p.check_mark_hovered = white(255);
   p.focus = Accent;
   p.selection = AccentDark;
+  p.selected_text = 0;
   p.progress_track = DeepBg;
   p.progress_fill = Accent;
   p.icon_success = Accent;
@@ -117,6 +123,7 @@ Palette high_contrast_palette(const SystemColors& system) {
   p.check_mark_hovered = hot;
   p.focus = highlight;
   p.selection = highlight;
+  p.selected_text = highlight_text;
   p.progress_track = window;
   p.progress_fill = highlight;
   p.icon_success = highlight;
@@ -139,9 +146,11 @@ Palette palette_for(bool high_contrast, const SystemColors& system) {
 
 const Palette& palette() { return current(); }
 
+float corner(float radius) { return palette().high_contrast ? 0.0f : radius; }
+
 void use_palette(const Palette& palette, ImGuiStyle& style) {
   current() = palette;
-  apply_colors(style, palette);
+  apply_palette(style, palette);
 }
 
 void apply_style(ImGuiStyle& style) {
@@ -155,11 +164,8 @@ void apply_style(ImGuiStyle& style) {
   style.WindowBorderSize = 0;
   style.WindowRounding = 0;
   style.FrameBorderSize = 1;
-  style.FrameRounding = 2;
   style.PopupBorderSize = 1;
-  style.AntiAliasedLines = true;
-  style.AntiAliasedFill = true;
-  apply_colors(style, palette());
+  apply_palette(style, palette());
 }
 
 }  // namespace setup::theme

@@ -23,8 +23,9 @@
 // system's colours only (window and window text for the panel and texts,
 // button face and text with solid outlines for buttons, highlight for the
 // primary button, the focus and the selection, gray text for disabled
-// controls, hot-light for hover), with no banner picture, no gradients and
-// nothing translucent. The layout is the same in both.
+// controls, hot-light for hover), with no banner picture, no gradients,
+// nothing translucent and no blended edges: square corners, no
+// anti-aliasing. The layout is the same in both.
 #pragma once
 
 #include <imgui.h>
@@ -60,6 +61,7 @@ inline constexpr float BUTTON_PADDING_X = 12, BUTTON_PADDING_Y = 5;
 inline constexpr float INTERACT_HEIGHT = 26;
 inline constexpr float CHECKBOX_SIZE = 18, CHECKBOX_MARK = 10;
 inline constexpr float DISABLED_ALPHA = 0.5f;
+inline constexpr float FRAME_ROUNDING = 2;  // the field's corners
 
 // The colours the painters use, by what they paint.
 struct Palette {
@@ -71,6 +73,7 @@ struct Palette {
   ImU32 disabled_text;  // 0: a disabled control is drawn faded instead
   ImU32 check_fill, check_fill_hovered, check_outline, check_outline_hovered, check_mark, check_mark_hovered;
   ImU32 focus, selection;
+  ImU32 selected_text;  // the folder field's selected text; 0: drawn in the field's text colour
   ImU32 progress_track, progress_fill;
   ImU32 icon_success, icon_failure, icon_mark;
   ImU32 box_fill, box_outline;  // the running-application box
@@ -91,7 +94,12 @@ Palette palette_for(bool high_contrast, const SystemColors& system);
 
 // The palette in use; dark until use_palette says otherwise. Window thread only.
 const Palette& palette();
-// Makes the palette the one in use and writes its colours into the style.
+// A shape's corner radius in the palette in use: square in high contrast,
+// whose edges are drawn solid, without blending.
+float corner(float radius);
+
+// Makes the palette the one in use and writes its colours (and, for high
+// contrast, its solid edges) into the style.
 void use_palette(const Palette& palette, ImGuiStyle& style);
 
 // Writes the spacing and the colours of the palette in use into the style.

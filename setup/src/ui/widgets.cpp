@@ -43,11 +43,23 @@ void record(Ui& ui, UiElement element) {
   if (ui.elements) ui.elements->push_back(std::move(element));
 }
 
-// A focusable element: its focus and availability read from ImGui.
+std::size_t recorded(const Ui& ui) { return ui.elements ? ui.elements->size() : 0; }
+
+// A row laid out right to left builds its right end first, but is read, as
+// it is seen and tabbed through, left to right: what the row built since
+// `built_first`, further left, moves before what it built from `row_first`.
+void read_left_to_right(Ui& ui, std::size_t row_first, std::size_t built_first) {
+  if (!ui.elements) return;
+  UiElements& e = *ui.elements;
+  std::rotate(e.begin() + static_cast<std::ptrdiff_t>(row_first), e.begin() + static_cast<std::ptrdiff_t>(built_first),
+              e.end());
+}
+
+// A focusable element: its availability read from ImGui (its focus is
+// marked once the frame's focus has settled, mark_focus).
 void record_control(Ui& ui, ElementRole role, std::string_view name, ImGuiID id, ImVec2 min, ImVec2 max,
                     unsigned states = 0, std::string value = {}) {
   states |= element_state::Focusable;
-  if (id != 0 && focused_control() == id) states |= element_state::Focused;
   if (item_disabled()) states |= element_state::Unavailable;
   record(ui, UiElement{role, std::string(name), std::move(value), states, min, max, id});
 }
@@ -105,6 +117,40 @@ void snap_text(ImDrawList* dl, int first_vertex, ImVec2 origin) {
   for (int i = first_vertex; i < dl->VtxBuffer.Size; ++i) {
     ImDrawVert& v = dl->VtxBuffer[i];
     if (on_glyph(atlas, v.uv)) v.pos += shift;
+  }
+}
+
+// ImGui draws a field's selected text in the field's text colour over the
+// selection colour; where that pair is unreadable (window text on highlight,
+// in high contrast) the glyphs drawn since `first_vertex` that lie on a
+// selection rectangle (filled in `selection` between the same vertices) are
+// given `color` instead.
+void recolor_selected_text(ImDrawList* dl, int first_vertex, ImU32 selection, ImU32 color) {
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  const auto is_selection = [&](const ImDrawVert& v) {
+    return !on_glyph(atlas, v.uv) && (v.col & ~IM_COL32_A_MASK) == (selection & ~IM_COL32_A_MASK);
+  };
+  // A filled rectangle is four vertices, and so is a glyph.
+  constexpr int QUAD = 4;
+  std::vector<ImRect> selected;
+  for (int i = first_vertex; i + QUAD <= dl->VtxBuffer.Size;) {
+    const ImDrawVert* v = &dl->VtxBuffer[i];
+    if (on_glyph(atlas, v->uv)) {
+      const ImVec2 centre = (v[0].pos + v[2].pos) * 0.5f;
+      const bool on_selection =
+          std::any_of(selected.begin(), selected.end(), [&](const ImRect& r) { return r.Contains(centre); });
+      if (on_selection) {
+        for (int k = 0; k < QUAD; ++k) dl->VtxBuffer[i + k].col = color;
+      }
+      i += QUAD;
+    } else if (is_selection(*v)) {
+      ImRect r(v->pos, v->pos);
+      for (int k = 1; k < QUAD; ++k) r.Add(v[k].pos);
+      selected.push_back(r);
+      i += QUAD;
+    } else {
+      ++i;
+    }
   }
 }
 
@@ -282,8 +328,8 @@ bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look,
   const ImU32 outline = grayed ? p.disabled_text : hovered && enabled ? p.button_outline_hovered : p.button_outline;
   const ImU32 label_color = grayed ? p.disabled_text : look.text_color;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(drawn.Min, drawn.Max, faded(fill, alpha), BUTTON_RADIUS);
-  dl->AddRect(drawn.Min, drawn.Max, faded(outline, alpha), BUTTON_RADIUS, 0, 1.0f);
+  dl->AddRectFilled(drawn.Min, drawn.Max, faded(fill, alpha), theme::corner(BUTTON_RADIUS));
+  dl->AddRect(drawn.Min, drawn.Max, faded(outline, alpha), theme::corner(BUTTON_RADIUS), 0, 1.0f);
   ImGui::RenderNavHighlight(box, id);
   const ImVec2 t = text_size(ui, text, look.text_size);
   draw_text(ui, ImVec2(std::round(box.Min.x + (size.x - t.x) / 2), std::round(box.Min.y + (size.y - t.y) / 2)), text,
@@ -296,6 +342,13 @@ ButtonLook primary_look() { return {15.0f, theme::palette().primary_fill, theme:
 ButtonLook secondary_look() { return {14.5f, theme::palette().secondary_fill, theme::palette().secondary_text, 100}; }
 
 }  // namespace
+
+void mark_focus(UiElements& elements, ImGuiID focused) {
+  for (UiElement& e : elements) {
+    const bool has_it = focused != 0 && e.id == focused && (e.states & element_state::Focusable);
+    e.states = has_it ? e.states | element_state::Focused : e.states & ~element_state::Focused;
+  }
+}
 
 Column content_column(ImVec2 window) {
   return Column{ImVec2(1 + BANNER_WIDTH + COLUMN_GAP, 14), ImVec2(window.x - 22, window.y - 20)};
@@ -337,10 +390,12 @@ bool checkbox(Ui& ui, std::string_view text, bool* value) {
   const ImVec2 box_min(at.x, std::round(at.y + (height - theme::CHECKBOX_SIZE) / 2));
   const ImVec2 box_max(box_min.x + theme::CHECKBOX_SIZE, box_min.y + theme::CHECKBOX_SIZE);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(box_min, box_max, ImGui::GetColorU32(hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg), 2);
+  dl->AddRectFilled(box_min, box_max, ImGui::GetColorU32(hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg),
+                    theme::corner(2));
   const theme::Palette& p = theme::palette();
   const bool grayed = p.disabled_text != 0 && disabled_now(true);
-  dl->AddRect(box_min, box_max, grayed ? p.disabled_text : hovered ? p.check_outline_hovered : p.check_outline, 2, 0, 1.0f);
+  dl->AddRect(box_min, box_max, grayed ? p.disabled_text : hovered ? p.check_outline_hovered : p.check_outline,
+              theme::corner(2), 0, 1.0f);
   if (*value) {
     const float pad = (theme::CHECKBOX_SIZE - theme::CHECKBOX_MARK) / 2;
     ImGui::RenderCheckMark(dl, ImVec2(box_min.x + pad, box_min.y + pad),
@@ -364,10 +419,10 @@ void progress_bar(Ui& ui, float fraction) {
   const float filled = std::max(2 * radius, width * std::clamp(fraction, 0.0f, 1.0f));
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const theme::Palette& p = theme::palette();
-  dl->AddRectFilled(at, ImVec2(at.x + width, at.y + height), p.progress_track, radius);
+  dl->AddRectFilled(at, ImVec2(at.x + width, at.y + height), p.progress_track, theme::corner(radius));
   // Without shades of its own the track needs an outline to show where it ends.
-  if (p.high_contrast) dl->AddRect(at, ImVec2(at.x + width, at.y + height), p.text, radius, 0, 1.0f);
-  dl->AddRectFilled(at, ImVec2(at.x + filled, at.y + height), p.progress_fill, radius);
+  if (p.high_contrast) dl->AddRect(at, ImVec2(at.x + width, at.y + height), p.text, theme::corner(radius), 0, 1.0f);
+  dl->AddRectFilled(at, ImVec2(at.x + filled, at.y + height), p.progress_fill, theme::corner(radius));
   ImGui::ItemSize(ImVec2(width, height));
   const int percent = static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 100));
   record(ui, UiElement{ElementRole::ProgressBar, {}, std::to_string(percent) + " %", element_state::ReadOnly, at,
@@ -400,10 +455,12 @@ FolderRowResult folder_row(Ui& ui, std::string_view field_name, std::string_view
   const float row_width = ui.column.max.x - at.x;
 
   // Right to left: the button at the right end, the field in what is left.
+  const std::size_t row_first = recorded(ui);
   ImGui::SetCursorScreenPos(ImVec2(at.x + row_width - button.x, at.y + (row_height - button.y) / 2));
   result.browse_clicked = button_at(ui, ImGui::GetCursorScreenPos(), browse_text, secondary_look(), true);
 
   const float field_width = row_width - button.x - theme::ITEM_SPACING_X - 2;
+  const std::size_t field_first = recorded(ui);
   ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + (row_height - FIELD_HEIGHT) / 2));
   note_text(ui.fonts, folder, FIELD_TEXT_SIZE);
   ImGui::PushFont(font_of(ui.fonts, FIELD_TEXT_SIZE));
@@ -432,9 +489,11 @@ FolderRowResult folder_row(Ui& ui, std::string_view field_name, std::string_view
   const CaretBlink blink = force_caret_blink(ui, field);
   result.edited = ImGui::InputText("##install-folder", &folder) || result.edited;
   const double since_caret_moved = restore_caret_clock(blink);
+  if (p.selected_text != 0) recolor_selected_text(dl, first_vertex, p.selection, p.selected_text);
   snap_text(dl, first_vertex, text_origin);
   record_control(ui, ElementRole::Field, field_name, field, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), 0,
                  folder);
+  read_left_to_right(ui, row_first, field_first);
   add_focus_stop(ui.focus, field, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), FocusRole::Field);
   const bool editing = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
   // The focus outline while the field takes the keys, else the hover outline
@@ -482,8 +541,8 @@ bool running_app_box(Ui& ui, std::string_view message, std::string_view button_t
 
   record(ui, UiElement{ElementRole::Alert, std::string(message), {}, element_state::ReadOnly, at, box_max, 0});
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(at, box_max, theme::palette().box_fill, radius);
-  dl->AddRect(at, box_max, theme::palette().box_outline, radius, 0, 1.0f);
+  dl->AddRectFilled(at, box_max, theme::palette().box_fill, theme::corner(radius));
+  dl->AddRect(at, box_max, theme::palette().box_outline, theme::corner(radius), 0, 1.0f);
   const float row_top = at.y + margin_y;
   draw_text(ui, ImVec2(at.x + margin_x, std::round(row_top + (row_height - message_size.y) / 2)), message, style,
             message_width);
@@ -515,14 +574,16 @@ bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_vi
   return clicked;
 }
 
-ButtonRow::ButtonRow(Ui& ui) : ui_(ui), right_(ui.column.max.x) {}
+ButtonRow::ButtonRow(Ui& ui) : ui_(ui), right_(ui.column.max.x), first_(recorded(ui)) {}
 
 bool ButtonRow::primary(std::string_view text, bool enabled) {
   const ImVec2 size = button_size(ui_, text, primary_look());
   right_ -= size.x;
+  const std::size_t built_first = recorded(ui_);
   const bool clicked =
       button_at(ui_, ImVec2(right_, ui_.column.max.y - BUTTON_HEIGHT + (BUTTON_HEIGHT - size.y) / 2), text,
                 primary_look(), enabled, FocusRole::Primary);
+  read_left_to_right(ui_, first_, built_first);
   right_ -= theme::ITEM_SPACING_X;
   return clicked;
 }
@@ -530,9 +591,11 @@ bool ButtonRow::primary(std::string_view text, bool enabled) {
 bool ButtonRow::secondary(std::string_view text) {
   const ImVec2 size = button_size(ui_, text, secondary_look());
   right_ -= size.x;
+  const std::size_t built_first = recorded(ui_);
   const bool clicked = button_at(
       ui_, ImVec2(right_, ui_.column.max.y - BUTTON_HEIGHT + (BUTTON_HEIGHT - size.y) / 2), text, secondary_look(), true,
       FocusRole::RowButton);
+  read_left_to_right(ui_, first_, built_first);
   right_ -= theme::ITEM_SPACING_X;
   return clicked;
 }
@@ -540,9 +603,10 @@ bool ButtonRow::secondary(std::string_view text) {
 void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const theme::Palette& p = theme::palette();
-  // Window panel: R shrunk by 0.5, rounded 10, a 1-point outline inside.
-  dl->AddRectFilled(ImVec2(0.5f, 0.5f), ImVec2(window.x - 0.5f, window.y - 0.5f), p.window_bg, 10);
-  dl->AddRect(ImVec2(1.0f, 1.0f), ImVec2(window.x - 1.0f, window.y - 1.0f), p.panel_outline, 10, 0, 1.0f);
+  // Window panel: R shrunk by 0.5, rounded 10 (square in high contrast), a 1-point outline inside.
+  dl->AddRectFilled(ImVec2(0.5f, 0.5f), ImVec2(window.x - 0.5f, window.y - 0.5f), p.window_bg, theme::corner(10));
+  dl->AddRect(ImVec2(1.0f, 1.0f), ImVec2(window.x - 1.0f, window.y - 1.0f), p.panel_outline, theme::corner(10), 0,
+              1.0f);
 
   const ImVec2 b_min(1, 1), b_max(1 + BANNER_WIDTH, window.y - 1);
   const float bw = b_max.x - b_min.x, bh = b_max.y - b_min.y;

@@ -12,6 +12,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -67,11 +68,13 @@ struct Column {
 };
 Column content_column(ImVec2 window_size);
 
-// The frame's elements as plain records, in the order they are built, which
-// is the reading order: every text, button, check box, the folder field, the
-// progress bar and the running-application box, and the drag areas. A screen
-// reader is answered from them (ui/accessibility.h), and the window's tests
-// find what to click with them.
+// The frame's elements as plain records in reading order: every text,
+// button, check box, the folder field, the progress bar and the
+// running-application box, and the drag areas. That is the order they are
+// built in, except that a row built from its right end (the folder row, the
+// button row) reads left to right, as it is seen and tabbed through. A
+// screen reader is answered from them (ui/accessibility.h), and the window's
+// tests find what to click with them.
 enum class ElementRole : std::uint8_t { Text, Button, CheckBox, Field, ProgressBar, Alert, DragArea };
 
 namespace element_state {
@@ -87,6 +90,11 @@ struct UiElement {
   ImGuiID id = 0;       // what a request names (0 for texts, which take none)
 };
 using UiElements = std::vector<UiElement>;
+
+// Marks the element of the control with the keyboard focus (0: none) as
+// focused, and no other. The frame's focus settles only after its controls
+// are built (end_focus_frame), so this comes after that.
+void mark_focus(UiElements& elements, ImGuiID focused);
 
 // What assistive technology asked of one element, carried out by the frame
 // that builds it, as a click or typing would be.
@@ -133,7 +141,9 @@ bool running_app_box(Ui& ui, std::string_view message, std::string_view button_t
 // was clicked.
 bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_view close_tooltip);
 
-// Buttons laid out right to left over the bottom 34 points of the column.
+// Buttons laid out right to left over the bottom 34 points of the column,
+// the first one built at the right end; their elements in reading order,
+// left to right.
 struct ButtonRow {
   explicit ButtonRow(Ui& ui);
   bool primary(std::string_view text, bool enabled);
@@ -142,6 +152,7 @@ struct ButtonRow {
  private:
   Ui& ui_;
   float right_;
+  std::size_t first_;  // the row's first element
 };
 
 // The rounded window panel, the banner picture with its fades, the product
