@@ -754,7 +754,9 @@ Status check_cff(Bytes cff, unsigned glyphs) {
   Expected<Index> global = read_index(cff, strings.value().end, "global subrs");
   if (!global.ok()) return global.status();
 
-  Programs p{cff, {}, global.value()};
+  Programs p;
+  p.cff = cff;
+  p.global = global.value();
   const Bytes top_dict = index_entry(cff, top.value(), 0);
   const std::uint32_t charstrings = dict_int(top_dict, 17, 0), charstring_type = dict_int(top_dict, 0x106, 2);
   const std::uint32_t fd_array = dict_int(top_dict, 0x124, 0), fd_select = dict_int(top_dict, 0x125, 0);
