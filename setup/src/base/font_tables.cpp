@@ -368,6 +368,9 @@ Status check_composite_glyph(Bytes g, GlyphShape& shape) {
 
 Status check_glyph(Bytes g, GlyphShape& shape) {
   if (!g.has(0, 10)) return fault("glyf: a glyph shorter than its header");
+  // stb_truetype sizes the glyph's bitmap from this box: sides out of order
+  // give a negative width or height, which it rasterises into all the same.
+  if (g.i16(2) > g.i16(6) || g.i16(4) > g.i16(8)) return fault("glyf: a glyph box with its sides out of order");
   const int contours = g.i16(0);
   if (contours > 0) return check_simple_glyph(g, contours, shape);
   // stb_truetype reads any negative count as a composite, not -1 only.

@@ -18,7 +18,8 @@
 //   maxp's count);
 // - hmtx holds the metrics of every glyph;
 // - TrueType outlines: loca holds an offset for every glyph, each inside
-//   glyf and in order; each glyph's points and flags fit in its own bytes;
+//   glyf and in order; each glyph's box has its sides in order, and its
+//   points and flags fit in its own bytes;
 //   composite glyphs (any negative contour count, as stb_truetype reads it)
 //   use offsets (not point matching), form no cycle, nest at most
 //   MAX_COMPONENT_DEPTH deep and expand to at most MAX_GLYPH_POINTS points
