@@ -207,10 +207,20 @@ bool add_glyph(FontSet& fonts, ImFontAtlas& atlas, ImFont* font, char32_t c) {
     const auto* data = static_cast<const unsigned char*>(cfg.FontData);
     stbtt_fontinfo info;
     if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, cfg.FontNo))) continue;
-    if (!stbtt_FindGlyphIndex(&info, static_cast<int>(c))) continue;
+    const int glyph_index = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+    if (!glyph_index) continue;
     // The glyph on a scratch canvas of its own, then copied into the atlas.
+    // stb_truetype's packer (without stb_rect_pack) places a glyph larger
+    // than the canvas all the same and writes past it: the canvas holds the
+    // glyph's box, with the oversampling's extra pixels, whatever its size.
+    const float scale = stbtt_ScaleForPixelHeight(&info, cfg.SizePixels);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBoxSubpixel(&info, glyph_index, scale * static_cast<float>(cfg.OversampleH),
+                                    scale * static_cast<float>(cfg.OversampleV), 0, 0, &x0, &y0, &x1, &y1);
+    if (x1 - x0 > atlas.TexWidth || y1 - y0 > atlas.TexHeight) return false;  // no room for it
     const int side = static_cast<int>(std::ceil(cfg.SizePixels * 2)) + 8;
-    const int width = side * cfg.OversampleH, height = side * cfg.OversampleV;
+    const int width = std::max(side * cfg.OversampleH, x1 - x0 + cfg.OversampleH);
+    const int height = std::max(side * cfg.OversampleV, y1 - y0 + cfg.OversampleV);
     std::vector<unsigned char> canvas(std::size_t(width) * height);
     stbtt_pack_context pack;
     stbtt_packedchar glyph{};
