@@ -3,8 +3,10 @@
 // stb_truetype opens it; the toolkit's copy, which bakes the atlas, opens it
 // again, maps characters to glyphs and takes each glyph's metrics, box,
 // outline and bitmap the way the atlas build does (no kerning: the toolkit
-// uses none). AddressSanitizer and UndefinedBehaviorSanitizer report a read
+// uses none); Debian's then rasterises a few characters the way the window
+// adds one to a built atlas. AddressSanitizer and UndefinedBehaviorSanitizer report a read
 // outside the bytes, and libFuzzer a recursion without end or a run away.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -95,6 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
       if (glyph != 0) bake_glyph(info, glyph, scale);  // the toolkit bakes no missing glyph
     }
+  }
+  // A character the window meets after the bake: Latin with the sharper
+  // oversampling, kana and ideographs without, and a few of the input's.
+  std::vector<std::uint32_t> late = {U'A', 0x3042, 0x4E00, 0xAC00};
+  late.insert(late.end(), wanted.end() - std::min<std::size_t>(wanted.size(), 4), wanted.end());
+  for (const float pixels : PIXEL_HEIGHTS) {
+    for (const std::uint32_t c : late) system_stb_truetype_packs(data, 0, pixels, c < 0x2E80 ? OVERSAMPLE_H : 1, c);
   }
   return 0;
 }

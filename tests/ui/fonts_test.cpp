@@ -161,6 +161,20 @@ std::string with_table_length(const char* tag, std::uint32_t length) {
   return face;
 }
 
+// The embedded face with a 16-bit field of one table set.
+std::string with_field(const char* tag, std::size_t field, std::uint16_t value) {
+  std::string face = noto_sans_bytes();
+  const auto* b = reinterpret_cast<const unsigned char*>(face.data());
+  for (std::size_t i = 0, tables = b[4] << 8 | b[5]; i < tables; ++i) {
+    if (face.compare(12 + 16 * i, 4, tag) != 0) continue;
+    const std::size_t at = 12 + 16 * i + 8;
+    const std::size_t table = std::uint32_t{b[at]} << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+    face[table + field] = static_cast<char>(value >> 8);
+    face[table + field + 1] = static_cast<char>(value & 0xFF);
+  }
+  return face;
+}
+
 TEST(FontFace, OnlyFacesStbTruetypeCanReadSafely) {
   const std::string noto = noto_sans_bytes();
   std::string bad_table = noto;
@@ -181,6 +195,10 @@ TEST(FontFace, OnlyFacesStbTruetypeCanReadSafely) {
       {"a table outside the file", bad_table, 0, false},
       {"a head table too short for its fields", with_table_length("head", 20), 0, false},
       {"a cmap too short for its encoding records", with_table_length("cmap", 6), 0, false},
+      {"an em of one unit", with_field("head", 18, 1), 0, false},
+      {"an ascent one unit above the descent", with_field("hhea", 4, 0x10000 - 292), 0, false},
+      {"a box far larger than the em", with_field("head", 42, 0x7FFF), 0, false},
+      {"a box below the baseline far larger than the em", with_field("head", 38, 0x8000), 0, false},
       {"a collection of one, face 0", collection(1, 16), 0, true},
       {"a collection of one, face 1", collection(1, 16), 1, false},
       {"a collection pointing past its end", collection(1, 0x7FFFFFF0u), 0, false},

@@ -157,7 +157,17 @@ TEST(FontTables, DamagedFacesAreRefusedForWhatIsWrong) {
        nullptr, "hmtx: shorter than its glyphs' metrics"},
       {"a glyph's points past the glyph", false, [](TinyFace& f) { put16(f.tables["glyf"], 10, 40); }, nullptr,
        "glyf: a glyph's"},
+      {"a glyph box whose left side is right of its right side", false,
+       [](TinyFace& f) { put16(f.tables["glyf"], 2, 600); }, nullptr, "glyf: a glyph box with its sides out of order"},
+      {"a composite box upside down", false, [](TinyFace& f) { put16(f.tables["glyf"], 30 + 4, 600); }, nullptr,
+       "glyf: a glyph box with its sides out of order"},
       {"a composite that contains itself", false, [](TinyFace& f) { put16(f.tables["glyf"], 30 + 12, 2); },
+       nullptr, "glyf: a composite glyph that contains itself"},
+      {"a composite of contour count -2 that contains itself", false,
+       [](TinyFace& f) {
+         put16(f.tables["glyf"], 30, 0x10000 - 2);
+         put16(f.tables["glyf"], 30 + 12, 2);
+       },
        nullptr, "glyf: a composite glyph that contains itself"},
       {"a composite placed by matching points", false, [](TinyFace& f) { put16(f.tables["glyf"], 30 + 10, 1); },
        nullptr, "glyf: a component placed by matching points"},
@@ -193,6 +203,89 @@ TEST(FontTables, DamagedFacesAreRefusedForWhatIsWrong) {
     const Status status = check(file);
     ASSERT_FALSE(status.ok()) << c.what;
     EXPECT_EQ(status.error().rfind(c.fault, 0), 0u) << c.what << ": " << status.error();
+  }
+}
+
+// An INDEX of the entries, with offsets of four bytes.
+Table cff_index(const std::vector<Table>& entries) {
+  Table t;
+  append16(t, static_cast<unsigned>(entries.size()));
+  if (entries.empty()) return t;
+  t.push_back(4);
+  std::uint32_t offset = 1;
+  for (std::size_t i = 0; i <= entries.size(); ++i) {
+    t.resize(t.size() + 4);
+    put32(t, t.size() - 4, offset);
+    if (i < entries.size()) offset += static_cast<std::uint32_t>(entries[i].size());
+  }
+  for (const Table& e : entries) t.insert(t.end(), e.begin(), e.end());
+  return t;
+}
+
+// Glyph 2 of the tiny face holds `copies` components of glyph 3, which holds
+// as many of glyph 4, and so on for `levels` glyphs; the last holds copies
+// of a glyph that does not exist. No points at all.
+void fan_out_components(TinyFace& f, unsigned levels, unsigned copies) {
+  Table& glyf = f.tables["glyf"];
+  glyf.resize(30);
+  Table loca = {0, 0, 0, 0};
+  const unsigned glyphs = 2 + levels;
+  for (unsigned g = 2; g < glyphs; ++g) {
+    append16(loca, static_cast<unsigned>(glyf.size() / 2));
+    for (unsigned v : {0x10000u - 1, 0u, 0u, 0u, 0u}) append16(glyf, v);
+    for (unsigned i = 0; i < copies; ++i) {
+      for (unsigned v : {i + 1 < copies ? 0x23u : 3u, g + 1 < glyphs ? g + 1 : 0xFFFFu, 0u, 0u}) append16(glyf, v);
+    }
+  }
+  append16(loca, static_cast<unsigned>(glyf.size() / 2));
+  f.tables["loca"] = loca;
+  put16(f.tables["maxp"], 4, glyphs);
+  f.tables["hmtx"].resize(4 * glyphs);
+}
+
+// Glyph 1's charstring calls global subr 0, which calls subr 1 `copies`
+// times, and so on for `levels` subrs; the last only returns.
+void fan_out_charstrings(TinyFace& f, unsigned levels, unsigned copies) {
+  std::vector<Table> subrs;
+  for (unsigned k = 0; k < levels; ++k) {
+    Table subr;
+    for (unsigned i = 0; k + 1 < levels && i < copies; ++i) subr.insert(subr.end(), {std::uint8_t(k + 1 + 32), 0x1D});
+    subr.push_back(0x0B);  // return
+    subrs.push_back(subr);
+  }
+  const Table gsubrs = cff_index(subrs);
+  const Table charstrings = cff_index({{14}, {32, 0x1D, 14}, {14}});
+  Table t = {1, 0, 4, 1, 0, 1, 1, 1, 2, 'A', 0, 1, 1, 1, 7, 29, 0, 0, 0, 0, 17, 0, 0};
+  put32(t, 16, static_cast<std::uint32_t>(t.size() + gsubrs.size()));  // the charstrings' offset
+  t.insert(t.end(), gsubrs.begin(), gsubrs.end());
+  t.insert(t.end(), charstrings.begin(), charstrings.end());
+  f.tables["CFF "] = t;
+}
+
+// Components or subroutines that fan out level by level add nothing to
+// draw, yet would keep the rasteriser busy for as long as their product.
+TEST(FontTables, FanOutIsRefusedBeyondItsBound) {
+  const struct {
+    const char* what;
+    bool cff;
+    unsigned levels, copies;
+    const char* fault;  // empty: accepted
+  } cases[] = {
+      {"composites, 2 levels of 12", false, 2, 12, ""},
+      {"composites, 8 levels of 12", false, 8, 12, "glyf: a composite glyph of too many components"},
+      {"composites, 5 levels of 40", false, 5, 40, "glyf: a composite glyph of too many components"},
+      {"subrs, 3 levels of 8", true, 3, 8, ""},
+      {"subrs, 9 levels of 8", true, 9, 8, "CFF: a glyph's charstring runs too long"},
+      {"subrs, 5 levels of 40", true, 5, 40, "CFF: a glyph's charstring runs too long"},
+  };
+  for (const auto& c : cases) {
+    TinyFace face(c.cff);
+    if (c.cff) {
+      fan_out_charstrings(face, c.levels, c.copies);
+    } else {
+      fan_out_components(face, c.levels, c.copies);
+    }
+    EXPECT_EQ(check(face.bytes()).error(), c.fault) << c.what;
   }
 }
 

@@ -368,9 +368,13 @@ Status check_composite_glyph(Bytes g, GlyphShape& shape) {
 
 Status check_glyph(Bytes g, GlyphShape& shape) {
   if (!g.has(0, 10)) return fault("glyf: a glyph shorter than its header");
+  // stb_truetype sizes the glyph's bitmap from this box: sides out of order
+  // give a negative width or height, which it rasterises into all the same.
+  if (g.i16(2) > g.i16(6) || g.i16(4) > g.i16(8)) return fault("glyf: a glyph box with its sides out of order");
   const int contours = g.i16(0);
   if (contours > 0) return check_simple_glyph(g, contours, shape);
-  if (contours == -1) return check_composite_glyph(g, shape);
+  // stb_truetype reads any negative count as a composite, not -1 only.
+  if (contours < 0) return check_composite_glyph(g, shape);
   return Status::success();  // no outline: stb_truetype draws nothing
 }
 
@@ -387,6 +391,9 @@ Status check_components(std::vector<GlyphShape>& shapes) {
   enum class State : std::uint8_t { New, Open, Done };
   std::vector<State> state(shapes.size(), State::New);
   std::vector<int> depth(shapes.size(), 0);
+  // The glyphs stb_truetype visits expanding each one, itself included; a
+  // component naming no glyph, or an empty one, is a visit too.
+  std::vector<std::uint64_t> visits(shapes.size(), 1);
   struct Visit {
     std::size_t glyph, next;
   };
@@ -409,9 +416,10 @@ Status check_components(std::vector<GlyphShape>& shapes) {
         continue;
       }
       if (!shape.components.empty()) {
-        std::uint64_t points = 0;
+        std::uint64_t points = 0, visited = 1;
         double extent = 0;
         for (const GlyphShape::Component& c : shape.components) {
+          visited = std::min(visited + (c.glyph < shapes.size() ? visits[c.glyph] : 1), MAX_GLYPH_VISITS + 1);
           if (c.glyph >= shapes.size()) continue;
           const GlyphShape& part = shapes[c.glyph];
           points = std::min(points + part.points, MAX_GLYPH_POINTS + 1);
@@ -421,6 +429,8 @@ Status check_components(std::vector<GlyphShape>& shapes) {
         }
         if (depth[top.glyph] > MAX_COMPONENT_DEPTH) return fault("glyf: composite glyphs nested too deep");
         if (points > MAX_GLYPH_POINTS) return fault("glyf: a composite glyph of too many points");
+        if (visited > MAX_GLYPH_VISITS) return fault("glyf: a composite glyph of too many components");
+        visits[top.glyph] = visited;
         if (extent > MAX_COORDINATE) return fault("glyf: a composite glyph scaled beyond 16-bit coordinates");
         shape.points = points;
         shape.extent = extent;
@@ -556,27 +566,31 @@ std::uint32_t dict_int(Bytes dict, int key, std::uint32_t fallback) {
 }
 
 // A font DICT's Private DICT (operator 18: size, offset) and its local
-// subrs (operator 19, from the Private DICT's start).
-Status check_private(Bytes cff, Bytes font_dict) {
+// subrs (operator 19, from the Private DICT's start); an INDEX of no entries
+// when there are none.
+Expected<Index> check_private(Bytes cff, Bytes font_dict) {
   std::vector<std::uint32_t> where = DictReader(font_dict).ints(18, 2);
   where.resize(2, 0);
   const std::uint32_t size = where[0], offset = where[1];
-  if (size == 0 || offset == 0) return Status::success();
+  if (size == 0 || offset == 0) return Index{};
   if (!cff.has(offset, size)) return fault("CFF: a Private DICT past the table");
   const std::uint32_t subrs = dict_int(cff.part(offset, size), 19, 0);
-  if (subrs == 0) return Status::success();
-  return read_index(cff, std::uint64_t{offset} + subrs, "local subrs").status();
+  if (subrs == 0) return Index{};
+  return read_index(cff, std::uint64_t{offset} + subrs, "local subrs");
 }
 
 // FDSelect: the font DICT of every glyph, format 0 (one byte per glyph) or 3
-// (ranges).
-Status check_fd_select(Bytes cff, std::uint64_t at, unsigned glyphs, std::uint32_t font_dicts) {
+// (ranges), kept in `fd_of`.
+Status check_fd_select(Bytes cff, std::uint64_t at, unsigned glyphs, std::uint32_t font_dicts,
+                       std::vector<std::uint8_t>& fd_of) {
+  fd_of.assign(glyphs, 0);
   if (!cff.has(at, 1)) return fault("CFF: FDSelect past the table");
   const std::uint8_t format = cff.u8(at);
   if (format == 0) {
     if (!cff.has(at + 1, glyphs)) return fault("CFF: FDSelect past the table");
     for (unsigned g = 0; g < glyphs; ++g) {
       if (cff.u8(at + 1 + g) >= font_dicts) return fault("CFF: FDSelect names a font DICT that does not exist");
+      fd_of[g] = cff.u8(at + 1 + g);
     }
     return Status::success();
   }
@@ -593,11 +607,138 @@ Status check_fd_select(Bytes cff, std::uint64_t at, unsigned glyphs, std::uint32
       if (covered[g]) continue;  // the first range that holds a glyph counts
       if (fd >= font_dicts) return fault("CFF: FDSelect names a font DICT that does not exist");
       covered[g] = true;
+      fd_of[g] = fd;
     }
     start = end;
   }
   if (std::find(covered.begin(), covered.end(), false) != covered.end()) {
     return fault("CFF: FDSelect leaves a glyph without a font DICT");
+  }
+  return Status::success();
+}
+
+// --- CFF charstrings ----------------------------------------------------
+
+// What a glyph's Type 2 program can reach: the charstrings, the global
+// subrs, and the local subrs, of the top Private DICT or, with FDSelect, of
+// each font DICT.
+struct Programs {
+  Bytes cff;
+  Index charstrings, global;
+  Index local;                     // without FDSelect
+  std::vector<Index> fd_local;     // with FDSelect: per font DICT
+  std::vector<std::uint8_t> fd_of;  // with FDSelect: each glyph's font DICT
+};
+
+// A program being run and where in it. Reads past its end give 0 and stay
+// at the end, as stb_truetype's do.
+struct Cursor {
+  Bytes code;
+  std::size_t at = 0;
+
+  int get() { return at < code.size ? code.u8(at++) : 0; }
+  void skip(std::size_t n) { at = n > code.size - at ? code.size : at + n; }
+};
+
+// The subroutine a call names: the operand plus the bias the INDEX's count
+// gives; nothing when there is no such entry.
+std::optional<Bytes> subroutine(Bytes cff, const Index& subrs, int n) {
+  const int bias = subrs.count >= 33900 ? 32768 : subrs.count >= 1240 ? 1131 : 107;
+  const std::int64_t i = std::int64_t{n} + bias;
+  if (i < 0 || i >= subrs.count) return std::nullopt;
+  return index_entry(cff, subrs, static_cast<std::uint32_t>(i));
+}
+
+// A number of a charstring, decoded as stb_truetype decodes it (b0 is 28,
+// 32 to 254, or 255 for 16.16 fixed point).
+float charstring_number(Cursor& c, int b0) {
+  if (b0 == 255) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<std::uint32_t>(c.get());
+    return static_cast<float>(static_cast<std::int32_t>(v)) / 0x10000;
+  }
+  if (b0 == 28) {
+    const int hi = c.get();
+    return static_cast<float>(static_cast<std::int16_t>(hi << 8 | c.get()));
+  }
+  if (b0 <= 246) return static_cast<float>(b0 - 139);
+  const int b1 = c.get();
+  return static_cast<float>(b0 <= 250 ? (b0 - 247) * 256 + b1 + 108 : -(b0 - 251) * 256 - b1 - 108);
+}
+
+// The operands a path operator needs before stb_truetype draws anything;
+// 0 for an operator that is not one.
+int path_operands(int op) {
+  switch (op) {
+    case 0x04: case 0x06: case 0x07: case 0x16: return 1;
+    case 0x05: case 0x15: return 2;
+    case 0x08: return 6;
+    case 0x1A: case 0x1B: case 0x1E: case 0x1F: return 4;
+    case 0x18: case 0x19: return 8;
+    case 0x122: return 7;
+    case 0x123: return 13;
+    case 0x124: return 9;
+    case 0x125: return 11;
+    default: return 0;
+  }
+}
+
+// Runs a glyph's program the way stb_truetype's interpreter follows it
+// (numbers, stems and hint masks, subroutine calls and returns, path
+// operators, endchar), without drawing: it only counts. stb_truetype bounds
+// the nesting of calls, not their number, so a few subroutines calling each
+// other many times over take it exponentially long and overflow its int
+// count of vertices. Where stb_truetype gives up on a program (too few
+// operands, an unknown operator, a missing subroutine) the walk ends too:
+// nothing more is read. `budget` is what is left of the face's operations.
+Status walk_charstring(const Programs& p, std::uint32_t glyph, std::uint64_t& budget) {
+  Cursor c{index_entry(p.cff, p.charstrings, glyph)};
+  const Index& local = p.fd_of.empty() ? p.local : p.fd_local[p.fd_of[glyph]];
+  Cursor calls[10];
+  int depth = 0, sp = 0, mask_bits = 0;
+  bool in_header = true;
+  float stack[48];
+  std::uint64_t operations = 0, vertices = 0;
+  while (c.at < c.code.size) {
+    if (++operations > MAX_CHARSTRING_OPERATIONS) return fault("CFF: a glyph's charstring runs too long");
+    if (budget == 0) return fault("CFF: the charstrings run too long altogether");
+    --budget;
+    int op = c.get();
+    if (op == 0x0C) op = 0x100 | c.get();
+    bool clear = true;
+    if (const int needed = path_operands(op); needed > 0) {
+      if (sp < needed) return Status::success();
+      if (op == 0x04 || op == 0x15 || op == 0x16) in_header = false;
+      vertices += static_cast<std::uint64_t>(sp) + 2;  // at most one per operand, a move closes the last contour
+      if (vertices > MAX_GLYPH_POINTS) return fault("CFF: a glyph of too many points");
+    } else if (op == 0x01 || op == 0x03 || op == 0x12 || op == 0x17) {
+      mask_bits += sp / 2;
+    } else if (op == 0x13 || op == 0x14) {
+      if (in_header) mask_bits += sp / 2;  // an implicit vstem
+      in_header = false;
+      c.skip(static_cast<std::size_t>(mask_bits + 7) / 8);
+    } else if (op == 0x0A || op == 0x1D) {
+      if (sp < 1 || depth >= 10) return Status::success();
+      const int n = static_cast<int>(stack[--sp]);
+      calls[depth++] = c;
+      const std::optional<Bytes> called = subroutine(p.cff, op == 0x0A ? local : p.global, n);
+      if (!called || called->size == 0) return Status::success();
+      c = Cursor{*called};
+      clear = false;
+    } else if (op == 0x0B) {
+      if (depth == 0) return Status::success();
+      c = calls[--depth];
+      clear = false;
+    } else if (op == 0x0E) {
+      return Status::success();
+    } else if (op == 28 || (op >= 32 && op <= 255)) {
+      if (sp >= 48) return Status::success();
+      stack[sp++] = charstring_number(c, op);
+      clear = false;
+    } else {
+      return Status::success();  // reserved, or an escape stb_truetype does not run
+    }
+    if (clear) sp = 0;
   }
   return Status::success();
 }
@@ -613,25 +754,36 @@ Status check_cff(Bytes cff, unsigned glyphs) {
   if (top.value().count == 0) return fault("CFF: no top DICT");
   Expected<Index> strings = read_index(cff, top.value().end, "string");
   if (!strings.ok()) return strings.status();
-  RETURN_IF_FAULT(read_index(cff, strings.value().end, "global subrs").status());
+  Expected<Index> global = read_index(cff, strings.value().end, "global subrs");
+  if (!global.ok()) return global.status();
 
+  Programs p;
+  p.cff = cff;
+  p.global = global.value();
   const Bytes top_dict = index_entry(cff, top.value(), 0);
   const std::uint32_t charstrings = dict_int(top_dict, 17, 0), charstring_type = dict_int(top_dict, 0x106, 2);
   const std::uint32_t fd_array = dict_int(top_dict, 0x124, 0), fd_select = dict_int(top_dict, 0x125, 0);
-  RETURN_IF_FAULT(check_private(cff, top_dict));
+  Expected<Index> local = check_private(cff, top_dict);
+  if (!local.ok()) return local.status();
+  p.local = local.value();
   if (charstring_type != 2 || charstrings == 0) return fault("CFF: not Type 2 charstrings");
   if (fd_array != 0) {
     if (fd_select == 0) return fault("CFF: FDArray without FDSelect");
     Expected<Index> font_dicts = read_index(cff, fd_array, "FDArray");
     if (!font_dicts.ok()) return font_dicts.status();
     for (std::uint32_t i = 0; i < font_dicts.value().count; ++i) {
-      RETURN_IF_FAULT(check_private(cff, index_entry(cff, font_dicts.value(), i)));
+      Expected<Index> subrs = check_private(cff, index_entry(cff, font_dicts.value(), i));
+      if (!subrs.ok()) return subrs.status();
+      p.fd_local.push_back(subrs.value());
     }
-    RETURN_IF_FAULT(check_fd_select(cff, fd_select, glyphs, font_dicts.value().count));
+    RETURN_IF_FAULT(check_fd_select(cff, fd_select, glyphs, font_dicts.value().count, p.fd_of));
   }
   Expected<Index> outlines = read_index(cff, charstrings, "charstrings");
   if (!outlines.ok()) return outlines.status();
   if (outlines.value().count < glyphs) return fault("CFF: fewer charstrings than glyphs");
+  p.charstrings = outlines.value();
+  std::uint64_t budget = MAX_FACE_CHARSTRING_OPERATIONS;
+  for (std::uint32_t glyph = 0; glyph < glyphs; ++glyph) RETURN_IF_FAULT(walk_charstring(p, glyph, budget));
   return Status::success();
 }
 

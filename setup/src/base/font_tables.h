@@ -18,17 +18,23 @@
 //   maxp's count);
 // - hmtx holds the metrics of every glyph;
 // - TrueType outlines: loca holds an offset for every glyph, each inside
-//   glyf and in order; each glyph's points and flags fit in its own bytes;
-//   composite glyphs use offsets (not point matching), form no cycle, nest
-//   at most MAX_COMPONENT_DEPTH deep and expand to at most
-//   MAX_GLYPH_POINTS points;
+//   glyf and in order; each glyph's box has its sides in order, and its
+//   points and flags fit in its own bytes;
+//   composite glyphs (any negative contour count, as stb_truetype reads it)
+//   use offsets (not point matching), form no cycle, nest at most
+//   MAX_COMPONENT_DEPTH deep and expand to at most MAX_GLYPH_POINTS points
+//   and MAX_GLYPH_VISITS glyph visits;
 // - CFF outlines: the header, the name, top DICT, string and global subr
 //   INDEXes, the charstrings, FDArray and FDSelect, and every Private DICT
 //   with its subrs lie inside the CFF table; FDSelect gives every glyph a
-//   font DICT; there is a charstring for every glyph.
-// The charstring programs themselves are not run: stb_truetype bounds their
-// reads by the INDEX entries they come from, which the check keeps inside the
-// table.
+//   font DICT; there is a charstring for every glyph;
+// - every glyph's charstring, followed as stb_truetype's interpreter follows
+//   it through its subroutine calls, runs at most MAX_CHARSTRING_OPERATIONS
+//   operations and draws at most MAX_GLYPH_POINTS points, and the face's
+//   together at most MAX_FACE_CHARSTRING_OPERATIONS (stb_truetype bounds
+//   the nesting of calls, not their number). Its reads need no check:
+//   stb_truetype bounds them by the INDEX entries the programs come from,
+//   which the check keeps inside the table.
 //
 // Platform-free: it reads bytes only.
 #pragma once
@@ -45,6 +51,16 @@ namespace setup {
 inline constexpr int MAX_COMPONENT_DEPTH = 16;
 // The most points a glyph may expand to, its components' included.
 inline constexpr std::uint64_t MAX_GLYPH_POINTS = 1u << 20;
+// The most glyphs stb_truetype may visit expanding one composite, counting
+// every component record (one naming no glyph, or an empty one, too):
+// components that fan out level by level add no points yet take it
+// exponentially long.
+inline constexpr std::uint64_t MAX_GLYPH_VISITS = 1u << 16;
+// The most operations (numbers and operators, those of the subroutines it
+// calls included) a CFF glyph's charstring may run, and all of a face's
+// together; the face's bound keeps the check itself short.
+inline constexpr std::uint64_t MAX_CHARSTRING_OPERATIONS = 1u << 16;
+inline constexpr std::uint64_t MAX_FACE_CHARSTRING_OPERATIONS = std::uint64_t{1} << 27;
 
 // Success when the face whose table directory starts at `face_offset` of the
 // file `bytes` is safe to hand to stb_truetype; otherwise the first fault

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #define STBTT_STATIC
@@ -206,10 +207,20 @@ bool add_glyph(FontSet& fonts, ImFontAtlas& atlas, ImFont* font, char32_t c) {
     const auto* data = static_cast<const unsigned char*>(cfg.FontData);
     stbtt_fontinfo info;
     if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, cfg.FontNo))) continue;
-    if (!stbtt_FindGlyphIndex(&info, static_cast<int>(c))) continue;
+    const int glyph_index = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+    if (!glyph_index) continue;
     // The glyph on a scratch canvas of its own, then copied into the atlas.
+    // stb_truetype's packer (without stb_rect_pack) places a glyph larger
+    // than the canvas all the same and writes past it: the canvas holds the
+    // glyph's box, with the oversampling's extra pixels, whatever its size.
+    const float scale = stbtt_ScaleForPixelHeight(&info, cfg.SizePixels);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBoxSubpixel(&info, glyph_index, scale * static_cast<float>(cfg.OversampleH),
+                                    scale * static_cast<float>(cfg.OversampleV), 0, 0, &x0, &y0, &x1, &y1);
+    if (x1 - x0 > atlas.TexWidth || y1 - y0 > atlas.TexHeight) return false;  // no room for it
     const int side = static_cast<int>(std::ceil(cfg.SizePixels * 2)) + 8;
-    const int width = side * cfg.OversampleH, height = side * cfg.OversampleV;
+    const int width = std::max(side * cfg.OversampleH, x1 - x0 + cfg.OversampleH);
+    const int height = std::max(side * cfg.OversampleV, y1 - y0 + cfg.OversampleV);
     std::vector<unsigned char> canvas(std::size_t(width) * height);
     stbtt_pack_context pack;
     stbtt_packedchar glyph{};
@@ -248,6 +259,24 @@ bool add_glyph(FontSet& fonts, ImFontAtlas& atlas, ImFont* font, char32_t c) {
   return true;  // no face has it: drawn as ImGui draws missing glyphs
 }
 
+// Proportions the atlas can hold. ImGui sizes a face by its ascent minus
+// descent and reserves room by the glyphs' boxes: a face whose em or line
+// height is a unit or two, or whose box is many ems across, makes glyphs
+// larger than any texture, and every character draws as a box. Real faces
+// stay far inside these (the tallest Arabic and Tibetan ones under 8 ems).
+bool sane_proportions(const stbtt_fontinfo& info) {
+  const unsigned char* head = info.data + info.head;
+  const int em = head[18] << 8 | head[19];
+  if (em < 16 || em > 16384) return false;
+  int ascent = 0, descent = 0, line_gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &line_gap);
+  if (ascent - descent < em / 4) return false;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetFontBoundingBox(&info, &x0, &y0, &x1, &y1);
+  const int most = 16 * em;
+  return std::max({std::abs(x0), std::abs(y0), std::abs(x1), std::abs(y1)}) <= most;
+}
+
 }  // namespace
 
 std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index) {
@@ -267,6 +296,7 @@ std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index
   if (!(per_pixel_height > 0) || !(per_em > 0) || !std::isfinite(per_pixel_height) || !std::isfinite(per_em)) {
     return std::nullopt;  // no units per em, or an ascent no higher than the descent
   }
+  if (!sane_proportions(info)) return std::nullopt;
   return FontFace{bytes, index};
 }
 

@@ -68,7 +68,8 @@ struct FontFace {
 };
 
 // The face at `index` of the bytes, or nothing when they are not a font stb_truetype can read: too short, not a
-// font or collection, no such face, a table outside the file, a table it needs missing or too short.
+// font or collection, no such face, a table outside the file, a table it needs missing or too short; or when
+// its proportions would make glyphs no atlas holds (an em or a line height of a few units, a box of many ems).
 std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index);
 
 // Text sizes the window draws, in points: the text styles (Small 12.5,

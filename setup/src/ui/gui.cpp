@@ -85,8 +85,11 @@ struct InstallerWindow final : ShellApp {
   std::uint32_t* exit_code = nullptr;  // start_gui's, kept up to date after every frame
   WindowAccessibility access;
 
-  bool prepare_fonts(float scale, int texture_limit) override {
-    return refresh_fonts(fonts, *ImGui::GetIO().Fonts, scale, texture_limit);
+  bool prepare_fonts(float scale, int texture_limit, bool texture_lost) override {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (!texture_lost) return refresh_fonts(fonts, atlas, scale, texture_limit);
+    build_fonts(fonts, atlas, scale, texture_limit);
+    return true;
   }
 
   void frame(const FrameInput& input, WindowRequests& requests) override {

@@ -20,6 +20,7 @@
 
 #include "base/utf.h"
 #include "ui/focus.h"
+#include "ui/font_upload.h"
 #include "ui/fonts.h"
 #include "ui/frame_pacing.h"
 #include "ui/opengl2_functions.h"
@@ -298,16 +299,13 @@ bool upload_atlas(Window& w, bool first) {
 }
 
 // Brings the fonts up to date and uploads them when they changed (or have
-// never been uploaded). An upload the driver refuses (out of memory, a size
-// it will not take) would draw every glyph as a box: the atlas is made
-// again to fit a smaller texture.
+// never been uploaded); an upload the driver refuses leads to a smaller
+// atlas (font_upload.h).
 void upload_fonts(Window& w, bool first) {
-  if (!w.app->prepare_fonts(w.scale, w.texture_limit) && !first) return;
-  while (!upload_atlas(w, first) && w.texture_limit > MIN_TEXTURE_LIMIT) {
-    first = false;
-    w.texture_limit /= 2;
-    if (!w.app->prepare_fonts(w.scale, w.texture_limit)) return;  // no smaller atlas to try
-  }
+  const FontUploadSteps steps{
+      [&](int limit, bool texture_lost) { return w.app->prepare_fonts(w.scale, limit, texture_lost); },
+      [&](bool first_upload) { return upload_atlas(w, first_upload); }};
+  w.texture_limit = upload_fonts_within(w.texture_limit, MIN_TEXTURE_LIMIT, first, steps);
 }
 
 void render_frame(Window& w) {

@@ -42,8 +42,10 @@ struct ShellApp {
   virtual ~ShellApp() = default;
   // Called between frames with the DPI scale and the side of the largest
   // texture the renderer takes; returns whether the fonts had to be rebuilt
-  // to fit them (the shell then uploads the new atlas).
-  virtual bool prepare_fonts(float scale, int texture_limit) = 0;
+  // to fit them (the shell then uploads the new atlas). With `texture_lost`
+  // (the renderer refused the last upload, and the texture went with it)
+  // the fonts are built again whatever they hold, and it returns true.
+  virtual bool prepare_fonts(float scale, int texture_limit, bool texture_lost) = 0;
   virtual void frame(const FrameInput& input, WindowRequests& requests) = 0;
   // True when the last frame drew something it could not draw right yet
   // (a character new to the fonts).
