@@ -103,8 +103,10 @@ TEST_F(DamagedPayloadTest, RunningApplicationIsLeftAloneWhenThePayloadIsDamaged)
   const std::string installed_app = join_path(dir, APP_EXE);
   HANDLE app = start_process(Launch{installed_app, {}, {}, dir});
   ASSERT_TRUE(app);
-  for (int i = 0; i < 200 && find_running_app(dir).empty(); ++i) Sleep(25);
-  ASSERT_FALSE(find_running_app(dir).empty());
+  // Running, and holding its mutex: the process shows before the mutex does.
+  const auto started = [&] { return !find_running_app(dir).empty() && instance_mutex_exists(); };
+  for (int i = 0; i < 200 && !started(); ++i) Sleep(25);
+  ASSERT_TRUE(started());
 
   const std::string log = join_path(work, "damaged.log");
   const Bytes damaged = damaged_setup_file();
