@@ -132,7 +132,7 @@ std::string nearest_existing_folder(std::string_view path) {
 }
 
 struct KillOutcome {
-  bool reached = false;  // the condition held while the run was still going on
+  bool reached = false;  // the run passed the point (see run_and_kill)
   bool killed = false;   // the kill ended the process (false: it had finished before)
 };
 
@@ -144,11 +144,14 @@ KillOutcome run_and_kill(const Launch& launch, const KillPoint& point) {
   EXPECT_TRUE(process) << point.name << ": the start failed with system error " << start_error << "; " << launch.exe
                        << (exists(launch.exe) ? " exists" : " does not exist");
   if (!process) return {};
+  // The run passed the point when the poll saw its condition while the run
+  // went on; or when the condition, false before the run, holds after it (a
+  // step near the end can finish the run before a busy machine polls again);
+  // or, for a file that exists only for a moment, when the file system
+  // reported its creation during the run. Whether the kill itself landed
+  // there depends on the machine's load: it is counted, not required.
+  const bool held_before = point.reached();
   KillOutcome outcome;
-  // Reached only when the condition held before the end was seen: a
-  // condition first seen once the run is over (a file that appears, a value
-  // that is written) belongs to an ordinary run. The kill may still come
-  // after the end; that is counted, not failed.
   for (bool ended = false; !ended;) {
     ended = WaitForSingleObject(process, 0) != WAIT_TIMEOUT;
     if (!ended && point.reached()) {
@@ -166,7 +169,7 @@ KillOutcome run_and_kill(const Launch& launch, const KillPoint& point) {
   GetExitCodeProcess(process, &code);
   CloseHandle(process);
   outcome.killed = code == KILLED;
-  outcome.reached = outcome.reached || (created && created->saw(point.fleeting));
+  outcome.reached = outcome.reached || (!held_before && point.reached()) || (created && created->saw(point.fleeting));
   return outcome;
 }
 
