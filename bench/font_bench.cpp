@@ -9,7 +9,7 @@
 
 #include <imgui.h>
 
-#include "ui/fonts.h"
+#include "ui/kit/fonts.h"
 
 namespace {
 

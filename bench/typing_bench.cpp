@@ -13,9 +13,9 @@
 #include <imgui.h>
 
 #include "base/utf.h"
-#include "ui/fonts.h"
-#include "ui/screens.h"
-#include "ui/theme.h"
+#include "ui/kit/fonts.h"
+#include "ui/screens/screens.h"
+#include "ui/kit/theme.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ target_include_directories(stb_headers SYSTEM INTERFACE /usr/include/stb)
 # (confined to System32 by the process's DLL search setting), and the Win32
 # backend's few DWM calls and the OpenGL 2 backend's OpenGL 1.1 calls resolve
 # to the program's own definitions of those functions, which load the DLL from
-# System32 when first used (setup/src/ui/system_dlls.cpp, opengl2_functions.cpp).
+# System32 when first used (setup/src/sys/system_dlls.cpp, setup/src/ui/shell/opengl2_functions.cpp).
 set(imgui_src ${VELMORA_DEPS_DIR}/imgui)
 if(NOT EXISTS ${imgui_src}/imgui.cpp)
   message(FATAL_ERROR "Dear ImGui source not found in ${imgui_src}; run scripts/install-deps.sh")

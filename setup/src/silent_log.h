@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "install/progress.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace setup {
 

@@ -10,7 +10,7 @@
 #include "sys/files.h"
 #include "sys/os_error.h"
 #include "sys/product.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace setup {
 namespace {

@@ -21,7 +21,7 @@
 #include "support/fixtures.h"
 #include "support/product_test.h"
 #include "sys/product.h"
-#include "ui/worker.h"
+#include "ui/screens/worker.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Messages with their placeholder: the value goes in as is, in place of the
 // first "{}" only; every language id gives one of the table's languages.
 #include "fuzz_support.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The window's accessible object, called in the test's process as a client
 // in another would call it, and the events derived from two frames' elements.
-#include "ui/accessibility.h"
+#include "ui/access/accessibility.h"
 
 #include <gtest/gtest.h>
 #include <oleacc.h>

@@ -1,4 +1,4 @@
-#include "ui/assets.h"
+#include "ui/kit/assets.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "support/fixtures.h"
 #include "sys/files.h"
 #include "sys/handles.h"
-#include "ui/images.h"
+#include "ui/kit/images.h"
 
 namespace setup {
 namespace {

@@ -1,5 +1,5 @@
 // The tab order and the focus decisions, on plain stop records.
-#include "ui/focus.h"
+#include "ui/access/focus.h"
 
 #include <gtest/gtest.h>
 

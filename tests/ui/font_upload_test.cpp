@@ -1,6 +1,6 @@
 // Uploading the fonts to a renderer that refuses some uploads: whatever it
 // refuses, the texture is never left gone while a smaller one can be tried.
-#include "ui/font_upload.h"
+#include "ui/shell/font_upload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/fonts.h"
+#include "ui/kit/fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "base/utf.h"
 #include "support/fixtures.h"
 #include "sys/folders.h"
-#include "ui/assets.h"
+#include "ui/kit/assets.h"
 
 namespace setup {
 namespace {

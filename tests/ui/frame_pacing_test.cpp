@@ -1,6 +1,6 @@
 // When the window draws: wake-ups asked for by different frames, and the
 // messages after which it settles with two frames.
-#include "ui/frame_pacing.h"
+#include "ui/shell/frame_pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "sys/product.h"
-#include "text.h"
-#include "ui/fonts.h"
-#include "ui/screens.h"
-#include "ui/theme.h"
+#include "text/text.h"
+#include "ui/kit/fonts.h"
+#include "ui/screens/screens.h"
+#include "ui/kit/theme.h"
 
 namespace setup {
 namespace {

@@ -1,7 +1,7 @@
 // The installer window's logic, driven frame by frame on a headless ImGui
 // context with synthetic input: the same frame function the window runs,
 // with the system services replaced by recorders.
-#include "ui/screens.h"
+#include "ui/screens/screens.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -13,9 +13,9 @@
 #include "base/utf.h"
 #include "support/fixtures.h"
 #include "sys/product.h"
-#include "ui/fonts.h"
-#include "ui/frame_pacing.h"
-#include "ui/theme.h"
+#include "ui/kit/fonts.h"
+#include "ui/shell/frame_pacing.h"
+#include "ui/kit/theme.h"
 
 namespace setup {
 namespace {

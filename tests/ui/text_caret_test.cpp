@@ -1,5 +1,5 @@
 // The caret's blink at the system's rate and its place in pixels.
-#include "ui/text_caret.h"
+#include "ui/access/text_caret.h"
 
 #include <gtest/gtest.h>
 #include <imm.h>

@@ -1,4 +1,4 @@
-#include "ui/worker.h"
+#include "ui/screens/worker.h"
 
 #include <windows.h>
 

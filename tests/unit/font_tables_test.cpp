@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sys/files.h"
-#include "ui/assets.h"
+#include "ui/kit/assets.h"
 
 namespace setup {
 namespace {

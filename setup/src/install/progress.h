@@ -5,7 +5,7 @@
 // never calls back into the transaction.
 #pragma once
 
-#include "text.h"
+#include "text/text.h"
 
 namespace setup {
 

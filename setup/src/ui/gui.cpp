@@ -10,17 +10,17 @@
 
 #include "sys/named_mutex.h"
 #include "sys/product.h"
-#include "text.h"
-#include "ui/accessibility.h"
-#include "ui/assets.h"
-#include "ui/folder_picker.h"
-#include "ui/fonts.h"
-#include "ui/images.h"
-#include "ui/screens.h"
-#include "ui/shell.h"
-#include "ui/startup_marks.h"
-#include "ui/system_dlls.h"
-#include "ui/theme.h"
+#include "text/text.h"
+#include "ui/access/accessibility.h"
+#include "ui/kit/assets.h"
+#include "ui/screens/folder_picker.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/images.h"
+#include "ui/screens/screens.h"
+#include "ui/shell/shell.h"
+#include "ui/shell/startup_marks.h"
+#include "sys/system_dlls.h"
+#include "ui/kit/theme.h"
 
 namespace setup {
 

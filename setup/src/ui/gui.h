@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/result.h"
-#include "ui/screens.h"
+#include "ui/screens/screens.h"
 
 namespace setup {
 

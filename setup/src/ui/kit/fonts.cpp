@@ -1,0 +1,431 @@
+#include "ui/kit/fonts.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+#include "base/font_tables.h"
+#include "base/path.h"
+#include "base/utf.h"
+#include "sys/files.h"
+#include "sys/product.h"
+#include "ui/kit/assets.h"
+
+namespace setup {
+
+namespace {
+
+// Names an atlas entry (ImGui keeps a fixed buffer; the names are short).
+void set_name(ImFontConfig& config, std::string_view name) {
+  const std::size_t length = std::min(name.size(), sizeof config.Name - 1);
+  std::memcpy(config.Name, name.data(), length);
+  config.Name[length] = '\0';
+}
+
+struct CjkRow {
+  Lang lang;
+  std::vector<const char*> files;
+  int collection_face;
+};
+
+const CjkRow cjk_rows[] = {
+    {Lang::ZhHans, {"msyh.ttc", "simhei.ttf", "simsun.ttc"}, 2},
+    {Lang::ZhHant, {"msjh.ttc", "mingliu.ttc", "msyh.ttc"}, 3},
+    {Lang::Ko, {"malgun.ttf", "gulim.ttc"}, 1},
+    {Lang::Ja, {"YuGothM.ttc", "meiryo.ttc", "msgothic.ttc"}, 0},
+};
+
+// %WINDIR% when set and valid Unicode (an empty value is used as it is).
+std::optional<std::string> windir_variable() {
+  wchar_t buffer[MAX_PATH * 2];
+  SetLastError(ERROR_SUCCESS);
+  const DWORD n = GetEnvironmentVariableW(L"WINDIR", buffer, static_cast<DWORD>(std::size(buffer)));
+  if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+  if (n >= std::size(buffer)) return std::nullopt;
+  const std::wstring_view value(buffer, n);
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const wchar_t c = value[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < value.size() && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return std::nullopt;  // not valid Unicode
+    }
+  }
+  return utf8_from_utf16(value);
+}
+
+std::uint32_t read_u32(std::span<const std::uint8_t> b, std::size_t at) {
+  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+// Adds a face to the atlas where its bytes lie. ImGui 1.86 copies the bytes of
+// a face the atlas does not own; claiming ownership avoids the copy, and
+// giving it up right after keeps the atlas from ever freeing them.
+ImFont* add_face(ImFontAtlas& atlas, ImFontConfig config, const FontFace& face, float pixels, const ImWchar* ranges) {
+  config.FontData = const_cast<std::uint8_t*>(face.bytes.data());
+  config.FontDataSize = static_cast<int>(face.bytes.size());
+  config.FontNo = face.index;
+  config.SizePixels = pixels;
+  config.GlyphRanges = ranges;
+  config.FontDataOwnedByAtlas = true;
+  ImFont* font = atlas.AddFont(&config);
+  atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+  return font;
+}
+
+// ImGui's default face, decompressed once by a scratch atlas.
+std::vector<std::uint8_t> default_face_bytes() {
+  ImFontAtlas scratch;
+  scratch.AddFontDefault();
+  const ImFontConfig& config = scratch.ConfigData.back();
+  const auto* data = static_cast<const std::uint8_t*>(config.FontData);
+  return std::vector<std::uint8_t>(data, data + config.FontDataSize);
+}
+
+void note_code(FontSet& fonts, char32_t c) {
+  if (c >= 0x110000 || c < 0x20) return;
+  if (!fonts.wanted->test(c)) {
+    fonts.wanted->set(c);
+    fonts.needs_rebuild = fonts.full_rebuild = true;
+  }
+}
+
+void note_range(FontSet& fonts, char32_t first, char32_t last) {
+  for (char32_t c = first; c <= last; ++c) note_code(fonts, c);
+}
+
+// Calls `code` for each character of the text above ASCII, which is always
+// baked.
+template <typename Code>
+void for_each_non_ascii(std::string_view utf8, Code code) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    code(decode_utf8(utf8, pos));
+  }
+}
+
+float nearest_size(float size) {
+  float best = FONT_SIZES[0];
+  for (const float s : FONT_SIZES) {
+    if (std::fabs(s - size) < std::fabs(best - size)) best = s;
+  }
+  return best;
+}
+
+// Runs of consecutive characters of the set as ImGui's ranges (first, last),
+// without the closing 0. ImWchar holds any code point: ImGui is built with
+// 32-bit characters.
+void append_ranges(const std::bitset<0x110000>& set, std::vector<ImWchar>& out) {
+  for (char32_t c = 1; c < 0x110000; ++c) {
+    if (!set.test(c)) continue;
+    char32_t last = c;
+    while (last + 1 < 0x110000 && set.test(last + 1)) ++last;
+    out.push_back(static_cast<ImWchar>(c));
+    out.push_back(static_cast<ImWchar>(last));
+    c = last;
+  }
+}
+
+// How the glyphs are rasterised: at `scale` pixels a point, with
+// `oversample_h` horizontal samples for Noto Sans, into an atlas `width`
+// pixels wide (0: ImGui's choice from the glyphs' area).
+struct Bake {
+  float scale;
+  int oversample_h;
+  int width;
+};
+
+void add_fonts(FontSet& fonts, ImFontAtlas& atlas, const Bake& bake) {
+  atlas.Clear();
+  atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;  // the system draws the pointer
+  atlas.TexDesiredWidth = bake.width;
+  fonts.fonts.clear();
+  const auto add_cjk = [&](float pixels, const ImWchar* ranges) {
+    if (!fonts.cjk) return;
+    ImFontConfig cjk;
+    cjk.MergeMode = true;
+    cjk.OversampleH = 1;
+    set_name(cjk, "cjk");
+    add_face(atlas, cjk, *fonts.cjk, pixels, ranges);
+  };
+  // The settings ImGui's AddFontDefault gives its face.
+  const auto add_default = [&](float pixels, bool merge, const ImWchar* ranges) {
+    ImFontConfig face;
+    face.MergeMode = merge;
+    face.EllipsisChar = 0x0085;
+    face.GlyphOffset.y = std::floor(pixels / 13.0f);
+    set_name(face, "default");
+    return add_face(atlas, face, fonts.default_face, pixels, ranges);
+  };
+  // The proportional family: noto-sans, the default face, cjk.
+  for (const float size : FONT_SIZES) {
+    const ImWchar* ranges = fonts.size_ranges[size].data();
+    const float pixels = size * bake.scale;
+    ImFontConfig base;
+    base.OversampleH = bake.oversample_h;
+    base.OversampleV = 1;
+    set_name(base, "noto-sans");
+    fonts.fonts[size] = add_face(atlas, base, fonts.noto_sans, pixels, ranges);
+    add_default(pixels, true, ranges);
+    add_cjk(pixels, ranges);
+  }
+  // The monospace family: the default face, then cjk; never Noto Sans.
+  fonts.monospace = add_default(MONOSPACE_SIZE * bake.scale, false, fonts.ranges.data());
+  add_cjk(MONOSPACE_SIZE * bake.scale, fonts.ranges.data());
+  atlas.Build();
+}
+
+// The first free row below everything the build packed.
+int first_free_row(const ImFontAtlas& atlas) {
+  float used = 0;
+  for (const ImFont* font : atlas.Fonts) {
+    for (const ImFontGlyph& g : font->Glyphs) used = std::max(used, g.V1 * static_cast<float>(atlas.TexHeight));
+  }
+  for (const ImFontAtlasCustomRect& r : atlas.CustomRects) {
+    if (r.IsPacked()) used = std::max(used, static_cast<float>(r.Y + r.Height));
+  }
+  return static_cast<int>(std::ceil(used)) + atlas.TexGlyphPadding;
+}
+
+// Rasterises one character into the atlas's free rows for the font, from
+// the first face of its chain that has it, exactly as the build would (the
+// face's size, oversampling and offsets), and adds the glyph. False when
+// there is no room left.
+bool add_glyph(FontSet& fonts, ImFontAtlas& atlas, ImFont* font, char32_t c) {
+  for (ImFontConfig& cfg : atlas.ConfigData) {
+    if (cfg.DstFont != font) continue;
+    const auto* data = static_cast<const unsigned char*>(cfg.FontData);
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, cfg.FontNo))) continue;
+    const int glyph_index = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+    if (!glyph_index) continue;
+    // The glyph on a scratch canvas of its own, then copied into the atlas.
+    // stb_truetype's packer (without stb_rect_pack) places a glyph larger
+    // than the canvas all the same and writes past it: the canvas holds the
+    // glyph's box, with the oversampling's extra pixels, whatever its size.
+    const float scale = stbtt_ScaleForPixelHeight(&info, cfg.SizePixels);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBoxSubpixel(&info, glyph_index, scale * static_cast<float>(cfg.OversampleH),
+                                    scale * static_cast<float>(cfg.OversampleV), 0, 0, &x0, &y0, &x1, &y1);
+    if (x1 - x0 > atlas.TexWidth || y1 - y0 > atlas.TexHeight) return false;  // no room for it
+    const int side = static_cast<int>(std::ceil(cfg.SizePixels * 2)) + 8;
+    const int width = std::max(side * cfg.OversampleH, x1 - x0 + cfg.OversampleH);
+    const int height = std::max(side * cfg.OversampleV, y1 - y0 + cfg.OversampleV);
+    std::vector<unsigned char> canvas(std::size_t(width) * height);
+    stbtt_pack_context pack;
+    stbtt_packedchar glyph{};
+    if (!stbtt_PackBegin(&pack, canvas.data(), width, height, width, 0, nullptr)) return false;
+    stbtt_PackSetOversampling(&pack, static_cast<unsigned>(cfg.OversampleH), static_cast<unsigned>(cfg.OversampleV));
+    const bool packed = stbtt_PackFontRange(&pack, data, cfg.FontNo, cfg.SizePixels, static_cast<int>(c), 1, &glyph);
+    stbtt_PackEnd(&pack);
+    if (!packed) return false;
+    const int w = glyph.x1 - glyph.x0, h = glyph.y1 - glyph.y0, gap = atlas.TexGlyphPadding;
+    if (fonts.shelf_x + w + gap > atlas.TexWidth) {  // the next row
+      fonts.shelf_y += fonts.shelf_height + gap;
+      fonts.shelf_x = 0;
+      fonts.shelf_height = 0;
+    }
+    if (w + gap > atlas.TexWidth || fonts.shelf_y + h + gap > atlas.TexHeight) return false;
+    const int x = fonts.shelf_x, y = fonts.shelf_y;
+    fonts.shelf_x += w + gap;
+    fonts.shelf_height = std::max(fonts.shelf_height, h);
+    unsigned char* alpha = nullptr;
+    atlas.GetTexDataAsAlpha8(&alpha, nullptr, nullptr);
+    for (int row = 0; row < h; ++row) {
+      const unsigned char* from = &canvas[std::size_t(glyph.y0 + row) * width + glyph.x0];
+      const std::size_t at = std::size_t(y + row) * atlas.TexWidth + x;
+      std::copy(from, from + w, alpha + at);
+      if (atlas.TexPixelsRGBA32) {  // the converted copy the renderer uploads, when made
+        for (int i = 0; i < w; ++i) atlas.TexPixelsRGBA32[at + i] = IM_COL32(255, 255, 255, from[i]);
+      }
+    }
+    const float u = 1.0f / static_cast<float>(atlas.TexWidth), v = 1.0f / static_cast<float>(atlas.TexHeight);
+    const float off_x = cfg.GlyphOffset.x, off_y = cfg.GlyphOffset.y + std::floor(font->Ascent + 0.5f);
+    font->AddGlyph(&cfg, static_cast<ImWchar>(c), glyph.xoff + off_x, glyph.yoff + off_y, glyph.xoff2 + off_x,
+                   glyph.yoff2 + off_y, static_cast<float>(x) * u, static_cast<float>(y) * v,
+                   static_cast<float>(x + w) * u, static_cast<float>(y + h) * v, glyph.xadvance);
+    return true;
+  }
+  return true;  // no face has it: drawn as ImGui draws missing glyphs
+}
+
+// Proportions the atlas can hold. ImGui sizes a face by its ascent minus
+// descent and reserves room by the glyphs' boxes: a face whose em or line
+// height is a unit or two, or whose box is many ems across, makes glyphs
+// larger than any texture, and every character draws as a box. Real faces
+// stay far inside these (the tallest Arabic and Tibetan ones under 8 ems).
+bool sane_proportions(const stbtt_fontinfo& info) {
+  const unsigned char* head = info.data + info.head;
+  const int em = head[18] << 8 | head[19];
+  if (em < 16 || em > 16384) return false;
+  int ascent = 0, descent = 0, line_gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &line_gap);
+  if (ascent - descent < em / 4) return false;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetFontBoundingBox(&info, &x0, &y0, &x1, &y1);
+  const int most = 16 * em;
+  return std::max({std::abs(x0), std::abs(y0), std::abs(x1), std::abs(y1)}) <= most;
+}
+
+}  // namespace
+
+std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index) {
+  if (bytes.size() < 12 || bytes.size() > 0x7FFFFFFF) return std::nullopt;
+  // A collection's header lists its faces' offsets; check it lies inside.
+  if (std::memcmp(bytes.data(), "ttcf", 4) == 0 &&
+      (index < 0 || read_u32(bytes, 8) <= static_cast<std::uint32_t>(index) ||
+       bytes.size() < 16 + 4 * static_cast<std::size_t>(index))) {
+    return std::nullopt;
+  }
+  const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), index);
+  if (offset < 0 || !check_font_tables(bytes, static_cast<std::size_t>(offset)).ok()) return std::nullopt;
+  stbtt_fontinfo info;
+  if (!stbtt_InitFont(&info, bytes.data(), offset)) return std::nullopt;
+  const float per_pixel_height = stbtt_ScaleForPixelHeight(&info, 1.0f);
+  const float per_em = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
+  if (!(per_pixel_height > 0) || !(per_em > 0) || !std::isfinite(per_pixel_height) || !std::isfinite(per_em)) {
+    return std::nullopt;  // no units per em, or an ascent no higher than the descent
+  }
+  if (!sane_proportions(info)) return std::nullopt;
+  return FontFace{bytes, index};
+}
+
+std::vector<FontCandidate> cjk_candidates(Lang lang, std::optional<std::string> windir) {
+  std::vector<FontCandidate> out;
+  for (const CjkRow& row : cjk_rows) {
+    if (row.lang != lang) continue;
+    const std::string fonts_dir = join_path(windir.value_or("C:\\Windows"), "Fonts");
+    for (const char* file : row.files) out.push_back({join_path(fonts_dir, file), 0});
+    out.push_back({join_path("/usr/share/fonts/opentype/noto", "NotoSansCJK-Regular.ttc"), row.collection_face});
+    out.push_back({join_path("/usr/share/fonts/noto-cjk", "NotoSansCJK-Regular.ttc"), row.collection_face});
+  }
+  return out;
+}
+
+FontSet load_font_set(Lang lang) {
+  FontSet fonts;
+  fonts.noto_sans = font_face(assets::noto_sans(), 0).value();
+  fonts.default_bytes = default_face_bytes();
+  fonts.default_face = font_face(fonts.default_bytes, 0).value();
+  if (is_cjk(lang)) {
+    for (const FontCandidate& candidate : cjk_candidates(lang, windir_variable())) {
+      auto file = map_whole_file(candidate.path);
+      if (!file.ok()) continue;
+      const std::optional<FontFace> face = font_face(file.value().bytes(), candidate.face_index);
+      if (!face) continue;  // damaged, or not a font
+      fonts.cjk_file = std::move(file.value());
+      fonts.cjk = face;
+      fonts.cjk_path = candidate.path;
+      break;
+    }
+  }
+  // What the first frame can need, and no more: every glyph costs baking time
+  // in each of the ten fonts before the window first shows. A character that
+  // turns up later (a typed folder name) is noted then and baked for the
+  // next frame.
+  note_range(fonts, 0x20, 0x7E);
+  note_range(fonts, 0x2010, 0x2026);  // dashes, quotes, ellipsis
+  note_code(fonts, 0xFFFD);
+  for (std::size_t m = 0; m < MESSAGE_COUNT; ++m) note_text(fonts, message_text(static_cast<Msg>(m), lang));
+  note_text(fonts, DISPLAY_NAME);
+  return fonts;
+}
+
+void note_text(FontSet& fonts, std::string_view utf8) {
+  for_each_non_ascii(utf8, [&](char32_t c) { note_code(fonts, c); });
+}
+
+void note_text(FontSet& fonts, std::string_view utf8, float size) {
+  std::set<char32_t>& extra = fonts.extra[nearest_size(size)];
+  for_each_non_ascii(utf8, [&](char32_t c) {
+    if (c < 0x20 || c >= 0x110000 || fonts.wanted->test(c)) return;
+    if (!extra.insert(c).second) return;
+    fonts.pending.emplace_back(nearest_size(size), c);
+    fonts.needs_rebuild = true;
+  });
+}
+
+void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_limit) {
+  fonts.ranges.clear();
+  append_ranges(*fonts.wanted, fonts.ranges);
+  fonts.size_ranges.clear();
+  for (const float size : FONT_SIZES) {
+    std::vector<ImWchar>& ranges = fonts.size_ranges[size];
+    ranges = fonts.ranges;
+    for (const char32_t c : fonts.extra[size]) {
+      ranges.push_back(static_cast<ImWchar>(c));
+      ranges.push_back(static_cast<ImWchar>(c));
+    }
+    ranges.push_back(0);
+  }
+  fonts.ranges.push_back(0);
+
+  // From the sharpest to the smallest, until the atlas fits: ImGui's width,
+  // the largest width, no horizontal oversampling, glyphs at scale 1.
+  const int limit = std::clamp(texture_limit, 256, LARGEST_ATLAS);
+  const Bake bakes[] = {{scale, 2, 0}, {scale, 2, limit}, {scale, 1, limit}, {1.0f, 1, limit}};
+  const Bake* used = nullptr;
+  for (const Bake& bake : bakes) {
+    if (bake.scale > scale) continue;
+    used = &bake;
+    add_fonts(fonts, atlas, bake);
+    if (atlas.TexWidth <= limit && atlas.TexHeight <= limit) break;
+  }
+  for (auto& [size, font] : fonts.fonts) font->Scale = 1.0f / used->scale;  // layout in logical points
+  fonts.monospace->Scale = 1.0f / used->scale;
+  fonts.scale = scale;
+  fonts.baked_scale = used->scale;
+  fonts.texture_limit = texture_limit;
+  fonts.needs_rebuild = fonts.full_rebuild = false;
+  fonts.pending.clear();
+  fonts.shelf_x = fonts.shelf_height = 0;
+  fonts.shelf_y = first_free_row(atlas);
+}
+
+bool refresh_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_limit) {
+  const bool too_big = atlas.TexWidth > texture_limit || atlas.TexHeight > texture_limit;
+  if (fonts.full_rebuild || fonts.scale != scale || (texture_limit != fonts.texture_limit && too_big) ||
+      !atlas.IsBuilt()) {
+    build_fonts(fonts, atlas, scale, texture_limit);
+    return true;
+  }
+  // A smaller limit than the atlas was made for matters only when the atlas
+  // is larger than it.
+  fonts.texture_limit = texture_limit;
+  if (fonts.pending.empty()) return false;
+  std::set<ImFont*> grown;
+  for (const auto& [size, c] : fonts.pending) {
+    ImFont* font = fonts.fonts[size];
+    if (!add_glyph(fonts, atlas, font, c)) {
+      build_fonts(fonts, atlas, scale, texture_limit);
+      return true;
+    }
+    grown.insert(font);
+  }
+  for (ImFont* font : grown) font->BuildLookupTable();
+  fonts.pending.clear();
+  fonts.needs_rebuild = false;
+  return true;
+}
+
+ImFont* font_of(const FontSet& fonts, float size) {
+  ImFont* best = nullptr;
+  float best_distance = 1e9f;
+  for (const auto& [baked, font] : fonts.fonts) {
+    const float distance = std::fabs(baked - size);
+    if (distance < best_distance) best = font, best_distance = distance;
+  }
+  return best;
+}
+
+}  // namespace setup

@@ -1,0 +1,135 @@
+// The window's fonts.
+//
+// How font families map onto Dear ImGui: a family is a merged font chain.
+// For each text size the window uses, the atlas holds one ImFont made of
+// Noto Sans Regular (embedded), then ImGui's default face merged in, then for
+// Chinese, Korean and Japanese a system CJK face merged last. ImGui takes a
+// glyph from the first face of the chain that has it, so Latin, Cyrillic and
+// Greek come from Noto Sans and CJK characters fall through to the CJK face.
+//
+// Sizes are ImGui's pixel heights (SizePixels, a face's ascent minus its
+// descent): a 15-point text is a line 15 points high. Merged faces share the
+// line of the first: their glyphs sit on Noto Sans' baseline.
+// Each size is baked at size x DPI scale, unrounded, and drawn at 1 / scale,
+// so layout stays in logical points and glyphs stay sharp. The rasteriser
+// (stb_truetype) applies no hinting.
+//
+// The bytes of each face exist once for the life of the window and the atlas
+// reads them where they lie, at every rebuild: the embedded Noto Sans, ImGui's
+// default face (decompressed once), and the CJK file, mapped rather than read
+// so that only the parts the glyphs need are ever loaded.
+//
+// CJK fonts are large, so only the characters the window needs are baked:
+// the language's texts in every size to begin with; a character that appears
+// later (a typed or pasted folder, a path from the registry) is noted with
+// the size that draws it and baked into that size only before the next
+// frame: rasterised into the atlas's free rows where there is room (a few
+// glyphs, no rebuild), else with the atlas rebuilt.
+//
+// The atlas fits the renderer's largest texture (GL_MAX_TEXTURE_SIZE, 1024
+// on Windows' generic OpenGL 1.1): its width is capped at that, and when the
+// glyphs would still reach past it they are baked without horizontal
+// oversampling, and as a last resort at DPI scale 1 (drawn enlarged, blurred
+// but whole).
+#pragma once
+
+#include <imgui.h>
+
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sys/files.h"
+#include "text/text.h"
+
+namespace setup {
+
+struct FontCandidate {
+  std::string path;
+  int face_index;
+};
+
+// The CJK files to try for the language, in order: the Windows fonts folder
+// (windir\Fonts, windir defaulting to C:\Windows) with the language's files,
+// then the two Noto CJK collection paths. Empty for the other languages.
+std::vector<FontCandidate> cjk_candidates(Lang lang, std::optional<std::string> windir);
+
+// One face of a font file, checked to be one stb_truetype can read.
+struct FontFace {
+  std::span<const std::uint8_t> bytes;  // the whole file
+  int index = 0;                        // the face in a collection
+};
+
+// The face at `index` of the bytes, or nothing when they are not a font stb_truetype can read: too short, not a
+// font or collection, no such face, a table outside the file, a table it needs missing or too short; or when
+// its proportions would make glyphs no atlas holds (an em or a line height of a few units, a box of many ems).
+std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index);
+
+// Text sizes the window draws, in points: the text styles (Small 12.5,
+// Body and Button 15, Heading 20) and the sizes the screens set directly.
+inline constexpr float FONT_SIZES[] = {12.5f, 13.5f, 14.0f, 14.5f, 15.0f, 15.5f, 20.0f, 24.0f, 26.0f};
+// The Monospace text style.
+inline constexpr float MONOSPACE_SIZE = 14.0f;
+// The folder field's text.
+inline constexpr float FIELD_TEXT_SIZE = 14.0f;
+// No atlas grows past this side, whatever the renderer allows.
+inline constexpr int LARGEST_ATLAS = 4096;
+
+// The faces' spans point into the embedded data and into the set's own
+// buffer and mapping, which keep their place when the set is moved.
+struct FontSet {
+  FontFace noto_sans;                       // the embedded bytes
+  std::vector<std::uint8_t> default_bytes;  // ImGui's default face, decompressed
+  FontFace default_face;
+  MappedFile cjk_file;
+  std::optional<FontFace> cjk;  // in cjk_file
+  std::string cjk_path;         // empty when no CJK face was found
+  float scale = 1.0f;        // DPI scale the atlas was built for
+  float baked_scale = 1.0f;  // the scale its glyphs were rasterised at: `scale`, or 1 when that would not fit
+  int texture_limit = LARGEST_ATLAS;  // the side the atlas was made to fit
+  bool needs_rebuild = true;  // the atlas lacks a character noted: refresh_fonts before the next frame
+  bool full_rebuild = true;   // ... one for every size, or nothing is baked yet
+  std::map<float, ImFont*> fonts;  // the proportional family, by size
+  ImFont* monospace = nullptr;
+  // Characters baked into every size.
+  std::unique_ptr<std::bitset<0x110000>> wanted = std::make_unique<std::bitset<0x110000>>();
+  // Characters noted later, by the size that draws them (one of FONT_SIZES).
+  std::map<float, std::set<char32_t>> extra;
+  std::vector<std::pair<float, char32_t>> pending;  // of `extra`, not in the atlas yet
+  // The free rows below the atlas's glyphs, where pending glyphs go: a row
+  // of glyphs from `shelf_x` on at `shelf_y`, `shelf_height` high so far.
+  int shelf_x = 0, shelf_y = 0, shelf_height = 0;
+  std::vector<ImWchar> ranges;                    // of `wanted`
+  std::map<float, std::vector<ImWchar>> size_ranges;  // of `wanted` and the size's `extra`
+};
+
+// Maps the CJK face for the language (the first candidate that can be read
+// and is a font; a damaged file or another format is passed over) and notes
+// the characters of the language's texts.
+FontSet load_font_set(Lang lang);
+// Notes the characters of a text for every size; marks the atlas for a
+// rebuild when one of them is new.
+void note_text(FontSet& fonts, std::string_view utf8);
+// Notes the characters of a text drawn at a size (the nearest of FONT_SIZES);
+// marks the atlas for a rebuild when one of them is new to that size.
+void note_text(FontSet& fonts, std::string_view utf8, float size);
+// Rebuilds the atlas for the DPI scale: one merged font per size, within
+// `texture_limit` pixels each way (see above). Sets fonts.texture_limit.
+void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_limit = LARGEST_ATLAS);
+// Brings the atlas up to date before a frame: the characters noted since
+// the last call rasterised into its free rows, or the atlas rebuilt when
+// they do not fit, the scale has changed, or the limit is below the
+// atlas's size. Returns whether the atlas's pixels changed (the texture is
+// then uploaded again).
+bool refresh_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_limit = LARGEST_ATLAS);
+// The font for a size (the nearest baked one).
+ImFont* font_of(const FontSet& fonts, float size);
+
+}  // namespace setup

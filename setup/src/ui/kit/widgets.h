@@ -1,0 +1,81 @@
+// The program's own widgets and painters, drawn with Dear ImGui.
+//
+// A button with the keyboard focus (the focus ring showing) is pressed by
+// Enter as by Space, and then marks the frame's Enter taken.
+//
+// Every widget places itself at the current cursor of the content column and
+// advances it by its height plus the style's item spacing (6 points); all
+// sizes are logical points. Interaction ids are ImGui ids made from a fixed
+// text ("hero-drag", "title-strip", "close", ...), so hover, press and drag
+// state survive from frame to frame in ImGui's own memory and nowhere else.
+#pragma once
+
+#include <imgui.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/kit/elements.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/frame.h"
+#include "ui/kit/text_styles.h"
+
+namespace setup {
+
+void space(float points);
+void label(Ui& ui, std::string_view text, TextStyle style);
+bool primary_button(Ui& ui, std::string_view text, bool enabled);
+bool secondary_button(Ui& ui, std::string_view text);
+bool checkbox(Ui& ui, std::string_view text, bool* value);
+void separator_line(Ui& ui);
+void progress_bar(Ui& ui, float fraction);
+void status_icon(bool success);
+
+struct FolderRowResult {
+  bool browse_clicked = false;
+  bool edited = false;
+};
+// The field is named `field_name` (its caption) for assistive technology.
+FolderRowResult folder_row(Ui& ui, std::string_view field_name, std::string_view browse_text, std::string& folder,
+                           bool valid);
+bool running_app_box(Ui& ui, std::string_view message, std::string_view button_text);
+
+// The title strip: the title and, when shown, the close button at its right
+// end. Dragging the strip moves the window. Returns whether the close button
+// was clicked.
+bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_view close_tooltip);
+
+// Buttons laid out right to left over the bottom 34 points of the column,
+// the first one built at the right end; their elements in reading order,
+// left to right.
+struct ButtonRow {
+  explicit ButtonRow(Ui& ui);
+  bool primary(std::string_view text, bool enabled);
+  bool secondary(std::string_view text);
+
+ private:
+  Ui& ui_;
+  float right_;
+  std::size_t first_;  // the row's first element
+};
+
+// The rounded window panel, the banner picture with its fades, the product
+// name, maker and version over it, and the banner's drag area.
+struct HeroTexture {
+  ImTextureID id = nullptr;
+  ImVec2 size{0, 0};      // the picture's, in pixels
+  ImVec2 uv_max{1, 1};    // the part of the texture the picture covers (less where it was padded)
+};
+void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window_size);
+// The close button (22 x 22) at the current cursor; returns whether clicked.
+bool close_button(Ui& ui, std::string_view tooltip);
+
+// Starts a window move when a drag starts on the last item.
+void move_window_on_drag(Ui& ui);
+
+}  // namespace setup

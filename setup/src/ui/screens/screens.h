@@ -1,0 +1,127 @@
+// The installer window's logic: everything the window knows (SetupApp), its
+// four phases, what each screen shows, and what buttons, keys and the folder
+// field do. Immediate mode: each frame rebuilds the whole window from
+// SetupApp; clicks become queued actions carried out after the frame's
+// content is built, in the order their widgets were built.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/result.h"
+#include "install/install.h"
+#include "silent_log.h"
+#include "sys/existing_install.h"
+#include "sys/running_app.h"
+#include "text/text.h"
+#include "ui/access/focus.h"
+#include "ui/kit/widgets.h"
+#include "ui/screens/worker.h"
+
+namespace setup {
+
+inline constexpr double RUNNING_CHECK_INTERVAL = 1.5;  // seconds
+// How long /passive shows the Finished screen before it closes the window.
+inline constexpr double PASSIVE_FINISHED_SECONDS = 2.0;
+
+enum class UiAction : std::uint8_t { StartWork, PickFolder, CloseRunningApp, LaunchAndClose, CloseWindow };
+
+namespace phase {
+struct Form {};
+struct Running {
+  std::shared_ptr<WorkerState> state;
+};
+struct Finished {};
+struct Failure {
+  std::string text;
+  bool nothing_installed = false;  // uninstall mode found nothing to remove
+};
+}  // namespace phase
+using Phase = std::variant<phase::Form, phase::Running, phase::Finished, phase::Failure>;
+
+// What the screens call outside themselves; the window's tests replace these.
+struct ScreenServices {
+  std::function<RunningList(std::string_view install_dir)> find_running_app;
+  // Blocks for up to 8 s and then 5 s per process: the window runs it as a job.
+  std::function<void(const RunningList&, std::string_view app_path)> close_running_app;
+  std::function<void(std::string_view install_dir)> launch_app;
+  std::function<Status(WorkerJob)> start_worker;
+  std::function<Status(std::shared_ptr<WorkerState>, RedrawHandle, Work)> start_job;
+  // The system's folder picker, modal to the window: title, starting folder;
+  // nothing on Cancel or failure.
+  std::function<std::optional<std::string>(std::string_view title, std::optional<std::string> start)> pick_folder;
+  std::function<bool(std::string_view path)> path_exists;
+  RedrawHandle redraw;
+};
+// The system's services; in uninstall mode only copies of the application
+// started from the folder count as running (RunningScope::FolderOnly).
+ScreenServices system_services(bool uninstall_mode = false);
+
+// How the window was started.
+struct WindowStart {
+  bool uninstall_mode = false;
+  std::optional<std::string> install_dir;  // /dir=: the folder of a first install
+  // /passive: the window without questions. It starts the job of a silent
+  // run at once (the application is closed the way a silent install closes
+  // it), logs like one, shows Finished for PASSIVE_FINISHED_SECONDS (or until
+  // Enter, Escape or a click) and ends with the silent run's exit code.
+  bool passive = false;
+  bool run = false;                  // /run, passive only: start the application afterwards
+  std::shared_ptr<SilentLog> log;    // passive only: the log of /log= (never null then)
+};
+
+struct SetupApp {
+  HeroTexture hero_texture;
+  std::string install_dir_text;
+  RunningList running_pids;
+  std::optional<ExistingInstall> existing;
+  Phase phase = phase::Form{};
+  // The job closing the application, while it runs: the form stays as it is,
+  // its controls disabled, and the window refuses to close.
+  std::shared_ptr<WorkerState> closing_app;
+  double last_running_check = -std::numeric_limits<double>::infinity();
+  bool uninstall_mode = false;
+  bool desktop_shortcut = true;
+  bool launch_after_install = true;
+  bool delete_user_data = false;
+  bool launched = false;
+  Lang lang = Lang::En;
+  ScreenServices services;
+  // /passive: the install's plan (the silent install's folder and choices),
+  // the log, and when the Finished screen first showed.
+  bool passive = false;
+  InstallPlan plan;
+  std::shared_ptr<SilentLog> log;
+  double finished_at = -std::numeric_limits<double>::infinity();
+  KeyboardFocus focus;
+  // What the last frame showed, element by element in reading order: what a
+  // screen reader is told, and what the window's tests look at.
+  UiElements elements;
+};
+
+// The window state for the mode, from the installation probes.
+SetupApp create_setup_app(const WindowStart& start, Lang lang, ScreenServices services);
+// A window started without /dir= and /passive.
+SetupApp create_setup_app(bool uninstall_mode, Lang lang, ScreenServices services);
+
+// The exit code of the window's run: 0 whatever happened inside, but with
+// /passive the job's, as the silent run's: 0 done, 1 failed (or not done),
+// 2 nothing to uninstall.
+std::uint32_t window_exit_code(const SetupApp& app);
+
+// Builds one frame inside the current ImGui frame and carries out its actions.
+void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRequests& requests);
+
+// The folder where the picker starts: the first of the text, its parent, and
+// so on, that exists as a directory (a symbolic link does not count).
+std::optional<std::string> picker_start_folder(std::string_view trimmed_text);
+
+}  // namespace setup
