@@ -30,6 +30,7 @@ struct UiElement {
   unsigned states = 0;  // element_state bits
   ImVec2 min, max;      // points, in the window's client area
   ImGuiID id = 0;       // what a request names (0 for texts, which take none)
+  std::string description;  // what more a reader is told of it (why the folder is refused); empty for none
 };
 using UiElements = std::vector<UiElement>;
 
