@@ -49,13 +49,13 @@ void record_control(Ui& ui, ElementRole role, std::string_view name, ImGuiID id,
                     unsigned states = 0, std::string value = {}) {
   states |= element_state::Focusable;
   if (item_disabled()) states |= element_state::Unavailable;
-  record(ui, UiElement{role, std::string(name), std::move(value), states, min, max, id});
+  record(ui, UiElement{role, std::string(name), std::move(value), states, min, max, id, {}});
 }
 
 // A drag area, named by its toolkit id; never shown to assistive technology.
 void record_drag_area(Ui& ui, const char* id) {
   record(ui, UiElement{ElementRole::DragArea, id, {}, 0, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                       ImGui::GetItemID()});
+                       ImGui::GetItemID(), {}});
 }
 
 // The command of this kind for the element in this frame, if any.
@@ -348,7 +348,7 @@ void label(Ui& ui, std::string_view text, TextStyle style) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   draw_text(ui, at, text, style, wrap);
   ImGui::ItemSize(size);
-  record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly, at, at + size, 0});
+  record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly, at, at + size, 0, {}});
 }
 
 bool primary_button(Ui& ui, std::string_view text, bool enabled) {
@@ -412,7 +412,7 @@ void progress_bar(Ui& ui, float fraction) {
   ImGui::ItemSize(ImVec2(width, height));
   const int percent = static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 100));
   record(ui, UiElement{ElementRole::ProgressBar, {}, std::to_string(percent) + " %", element_state::ReadOnly, at,
-                       ImVec2(at.x + width, at.y + height), 0});
+                       ImVec2(at.x + width, at.y + height), 0, {}});
 }
 
 void status_icon(bool success) {
@@ -525,7 +525,7 @@ bool running_app_box(Ui& ui, std::string_view message, std::string_view button_t
   const float row_height = std::max({theme::INTERACT_HEIGHT, message_size.y, button.y});
   const ImVec2 box_max(at.x + box_width, at.y + row_height + 2 * margin_y);
 
-  record(ui, UiElement{ElementRole::Alert, std::string(message), {}, element_state::ReadOnly, at, box_max, 0});
+  record(ui, UiElement{ElementRole::Alert, std::string(message), {}, element_state::ReadOnly, at, box_max, 0, {}});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(at, box_max, theme::palette().box_fill, theme::corner(radius));
   dl->AddRect(at, box_max, theme::palette().box_outline, theme::corner(radius), 0, 1.0f);
@@ -620,7 +620,7 @@ void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window)
     const ImVec2 t = text_size(ui, text, size);
     draw_text(ui, ImVec2(x, baseline_y - t.y), text, {size, color});
     record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly,
-                         ImVec2(x, baseline_y - t.y), ImVec2(x + t.x, baseline_y), 0});
+                         ImVec2(x, baseline_y - t.y), ImVec2(x + t.x, baseline_y), 0, {}});
     return t.x;
   };
   const float name_width = bottom_left(PRODUCT_NAME, 24, p.banner_name, b_min.x + 18, b_max.y - 38);
