@@ -17,6 +17,7 @@
 
 #include "base/path.h"
 #include "base/utf.h"
+#include "support/created_names.h"
 #include "support/fixtures.h"
 #include "support/product_test.h"
 #include "support/process.h"
@@ -45,91 +46,6 @@ struct KillPoint {
   // reported by the file system, counts as reached too.
   std::string fleeting;
 };
-
-// The names created below a folder while it is watched. The file system
-// reports each creation (also of a file renamed away right after), so a
-// moment no poll saw still leaves its trace.
-class CreatedNames {
- public:
-  explicit CreatedNames(const std::string& folder)
-      : dir_(CreateFileW(utf16_from_utf8(folder).c_str(), FILE_LIST_DIRECTORY,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr)),
-        folder_(folder) {
-    overlapped_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    arm();
-  }
-  ~CreatedNames() {
-    if (armed_) {
-      CancelIoEx(dir_, &overlapped_);
-      DWORD ignored = 0;
-      GetOverlappedResult(dir_, &overlapped_, &ignored, TRUE);
-    }
-    if (dir_ != INVALID_HANDLE_VALUE) CloseHandle(dir_);
-    CloseHandle(overlapped_.hEvent);
-  }
-  CreatedNames(const CreatedNames&) = delete;
-  CreatedNames& operator=(const CreatedNames&) = delete;
-
-  // Whether the path was created since the watch began; reports still on
-  // their way are waited for a little.
-  bool saw(const std::string& path) {
-    for (;;) {
-      if (seen(path)) return true;
-      if (!armed_ || WaitForSingleObject(overlapped_.hEvent, 200) != WAIT_OBJECT_0) return false;
-      collect();
-    }
-  }
-
- private:
-  void arm() {
-    ResetEvent(overlapped_.hEvent);
-    armed_ = dir_ != INVALID_HANDLE_VALUE &&
-             ReadDirectoryChangesW(dir_, buffer_, sizeof buffer_, TRUE,
-                                   FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, nullptr, &overlapped_,
-                                   nullptr);
-  }
-  void collect() {
-    DWORD bytes = 0;
-    armed_ = false;
-    if (!GetOverlappedResult(dir_, &overlapped_, &bytes, FALSE)) return;
-    overflowed_ = overflowed_ || bytes == 0;  // more than the buffer held: anything may have been created
-    for (DWORD at = 0; bytes != 0 && at < bytes;) {
-      const auto* entry = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer_ + at);
-      if (entry->Action == FILE_ACTION_ADDED || entry->Action == FILE_ACTION_RENAMED_NEW_NAME) {
-        const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
-        created_.push_back(join_path(folder_, utf8_from_utf16(name)));
-      }
-      if (entry->NextEntryOffset == 0) break;
-      at += entry->NextEntryOffset;
-    }
-    arm();
-  }
-  bool seen(const std::string& path) const {
-    if (overflowed_) return true;
-    for (const auto& name : created_) {
-      if (same_path(name, path)) return true;
-    }
-    return false;
-  }
-
-  HANDLE dir_;
-  std::string folder_;
-  OVERLAPPED overlapped_{};
-  alignas(DWORD) std::uint8_t buffer_[64 * 1024];
-  bool armed_ = false;
-  bool overflowed_ = false;
-  std::vector<std::string> created_;
-};
-
-// The nearest folder of the path's own that exists: where a watch for its
-// creation can begin.
-std::string nearest_existing_folder(std::string_view path) {
-  for (auto parent = parent_folder(path); parent; parent = parent_folder(*parent)) {
-    if (exists(std::string(*parent))) return std::string(*parent);
-  }
-  return std::string(path);
-}
 
 struct KillOutcome {
   bool reached = false;  // the run passed the point (see run_and_kill)
