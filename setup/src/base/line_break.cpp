@@ -128,7 +128,9 @@ std::vector<Char> decode(std::string_view utf8, const std::function<float(char32
 std::size_t path_root_end(const std::vector<Char>& chars, std::size_t i) {
   const auto at = [&](std::size_t k) { return k < chars.size() ? chars[k].code : char32_t{0}; };
   if (i > 0 && is_ascii_alphanumeric(at(i - 1))) return 0;  // inside a word
-  const auto drive = [&](std::size_t k) { return is_ascii_letter(at(k)) && at(k + 1) == ':' && is_separator(at(k + 2)); };
+  const auto drive = [&](std::size_t k) {
+    return is_ascii_letter(at(k)) && at(k + 1) == ':' && is_separator(at(k + 2));
+  };
   if (drive(i)) return i + 3;
   if (is_separator(at(i)) && is_separator(at(i + 1))) {
     std::size_t k = i + 2;
