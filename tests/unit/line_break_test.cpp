@@ -97,6 +97,7 @@ TEST(LineBreak, PathsBreakBetweenNames) {
       {"x C:\\Users\\name\\Programs", 20, {"x C:\\Users\\name\\", "Programs"}},
       // One name wider than the line: at its spaces, then anywhere.
       {"C:\\Velmora DPS Meter", 12, {"C:\\", "Velmora DPS", "Meter"}},
+      {"C:\\Velmora DPS Meter", 10, {"C:\\", "Velmora", "DPS Meter"}},
       {"C:\\Konstantinopolskaya", 8, {"C:\\", "Konstant", "inopolsk", "aya"}},
       {"C:\\\u30E6\u30FC\u30B6\u30FC\\\u30A2", 5, {"C:\\", "\u30E6\u30FC\u30B6\u30FC\\", "\u30A2"}},  // ユーザー
       // A failure text: the text around the path keeps its own rules.
