@@ -13,7 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
 fuzz_build=${BUILD_DIR:-$here/build}/fuzz
-targets=(command_line quoting utf paths folder_rule messages font_tables)
+targets=(command_line quoting utf paths folder_rule messages line_break font_tables)
 deps_dir=${VELMORA_DEPS_DIR:-$here/.deps}
 
 "$here/scripts/install-deps.sh" >/dev/null

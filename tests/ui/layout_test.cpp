@@ -2,14 +2,20 @@
 // in every language, at DPI scale 1 and 1.5, in the 860 x 520 window and on
 // an 800 x 480 screen (where the window takes the screen's size). Texts and
 // controls stay inside the content column, overlap nothing, and the
-// running-application box ends above the button row.
+// running-application box ends above the button row. Where a text's lines
+// break, read from its glyphs as drawn, a Korean word and a path's name stay
+// whole unless they are wider than the line.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "base/utf.h"
 
 #include "sys/product.h"
 #include "text/text.h"
@@ -23,6 +29,8 @@ namespace {
 struct Item {
   std::string label;
   ImVec2 min, max;
+  ElementRole role = ElementRole::Text;
+  std::string text;  // the element's own, the running-application box's message
 };
 
 bool overlap(const Item& a, const Item& b) {
@@ -31,7 +39,7 @@ bool overlap(const Item& a, const Item& b) {
          b.min.y < a.max.y - slack;
 }
 
-enum class Screen { InstallForm, UpdateWithRunningApp, Running, Finished, Failure, Uninstall };
+enum class Screen { InstallForm, UpdateWithRunningApp, Running, Finished, Failure, Uninstall, Uninstalling };
 
 const char* name_of(Screen s) {
   switch (s) {
@@ -41,6 +49,7 @@ const char* name_of(Screen s) {
     case Screen::Finished: return "finished";
     case Screen::Failure: return "failure";
     case Screen::Uninstall: return "uninstall";
+    case Screen::Uninstalling: return "uninstalling";
   }
   return "?";
 }
@@ -58,10 +67,19 @@ ScreenServices recording_services() {
   return s;
 }
 
+// A folder with no space before its last name, wider than a line of the
+// 800 x 480 screen up to that name.
+constexpr const char* INSTALL_DIR =
+    "C:\\Users\\Aleksandra.Konstantinopolskaya\\AppData\\Local\\Programs\\Velmora.Companion.Tools\\"
+    "Velmora DPS Meter";
+constexpr const char* FAILED_FILE =
+    "C:\\Users\\Aleksandra\\AppData\\Local\\Programs\\Velmora DPS Meter\\velmora-dps-meter.exe";
+
 // The app on the screen, with the longest texts each screen can show.
 SetupApp app_on(Screen screen, Lang lang) {
-  SetupApp app = create_setup_app(screen == Screen::Uninstall, lang, recording_services());
-  app.install_dir_text = "C:\\Users\\Aleksandra Konstantinopolskaya\\AppData\\Local\\Programs\\Velmora DPS Meter";
+  SetupApp app =
+      create_setup_app(screen == Screen::Uninstall || screen == Screen::Uninstalling, lang, recording_services());
+  app.install_dir_text = INSTALL_DIR;
   app.running_pids.clear();
   app.phase = phase::Form{};
   switch (screen) {
@@ -73,6 +91,7 @@ SetupApp app_on(Screen screen, Lang lang) {
       app.running_pids = {4242};
       break;
     case Screen::Running:
+    case Screen::Uninstalling:
       app.phase = phase::Running{std::make_shared<WorkerState>()};
       app.last_running_check = 1e9;
       break;
@@ -83,8 +102,7 @@ SetupApp app_on(Screen screen, Lang lang) {
     case Screen::Failure:
       app.phase = phase::Failure{format_message(Msg::Failed, lang,
                                                 "The process cannot access the file because it is being used by "
-                                                "another process. (C:\\Users\\Aleksandra\\AppData\\Local\\Programs\\"
-                                                "Velmora DPS Meter\\velmora-dps-meter.exe)")};
+                                                "another process. (" + std::string(FAILED_FILE) + ")")};
       break;
     case Screen::Uninstall:
       app.phase = phase::Form{};
@@ -129,7 +147,7 @@ std::vector<Item> measure(SetupApp& app, FontSet& fonts, const Layout& layout) {
   // The frame's elements; the running-application box by its part, not its message.
   std::vector<Item> items;
   for (const UiElement& e : app.elements) {
-    items.push_back({e.role == ElementRole::Alert ? "running-app-box" : e.name, e.min, e.max});
+    items.push_back({e.role == ElementRole::Alert ? "running-app-box" : e.name, e.min, e.max, e.role, e.name});
   }
   return items;
 }
@@ -141,6 +159,184 @@ const Item* find(const std::vector<Item>& items, std::string_view label) {
   return nullptr;
 }
 
+// Whether the texture coordinate lies on one of the atlas's own pictures
+// (the white pixel, the baked lines), not on a glyph.
+bool on_custom_rect(const ImFontAtlas& atlas, ImVec2 uv) {
+  for (const ImFontAtlasCustomRect& r : atlas.CustomRects) {
+    if (uv.x >= r.X * atlas.TexUvScale.x && uv.x <= (r.X + r.Width) * atlas.TexUvScale.x &&
+        uv.y >= r.Y * atlas.TexUvScale.y && uv.y <= (r.Y + r.Height) * atlas.TexUvScale.y) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A glyph of the last frame, as its quad was drawn.
+struct Glyph {
+  float left, right;
+  ImVec2 centre;
+};
+
+std::vector<Glyph> drawn_glyphs() {
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  const ImDrawData* data = ImGui::GetDrawData();
+  std::vector<Glyph> glyphs;
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+    for (int i = 0; i + 4 <= v.Size;) {
+      if (on_custom_rect(atlas, v[i].uv)) {
+        ++i;
+        continue;
+      }
+      // A glyph's quad: top left, top right, bottom right, bottom left.
+      const ImVec2 top_left = v[i].pos, bottom_right = v[i + 2].pos;
+      const ImVec2 centre((top_left.x + bottom_right.x) / 2, (top_left.y + bottom_right.y) / 2);
+      glyphs.push_back({top_left.x, bottom_right.x, centre});
+      i += 4;
+    }
+  }
+  return glyphs;
+}
+
+bool contains(ImVec2 min, ImVec2 max, ImVec2 p) {
+  constexpr float slack = 0.5f;
+  return p.x >= min.x - slack && p.x <= max.x + slack && p.y >= min.y - slack && p.y <= max.y + slack;
+}
+
+// A character of a text that has a glyph (all but spaces), the line it was
+// drawn on and where.
+struct DrawnChar {
+  std::size_t begin, end;  // its bytes
+  int line;
+  float left, right;
+};
+
+// The characters of a text element as drawn: its glyphs, in the order drawn,
+// are its characters in reading order; a line begins where the next glyph
+// lies left of the one before. Nothing when the glyphs do not match the text.
+std::optional<std::vector<DrawnChar>> drawn_chars(const Item& item, const std::vector<Item>& items,
+                                                  const std::vector<Glyph>& glyphs) {
+  std::vector<DrawnChar> chars;
+  for (std::size_t pos = 0; pos < item.text.size();) {
+    const std::size_t begin = pos;
+    const char32_t c = decode_utf8(item.text, pos);
+    if (c != ' ' && c != '\t' && c != '\n' && c != 0x3000) chars.push_back({begin, pos, 0, 0, 0});
+  }
+  // Not the glyphs of an element drawn inside this one (the box's button).
+  const auto inside_another = [&](ImVec2 p) {
+    for (const Item& other : items) {
+      if (&other == &item || other.role == ElementRole::DragArea) continue;
+      if (contains(item.min, item.max, other.min) && contains(item.min, item.max, other.max) &&
+          contains(other.min, other.max, p)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::size_t k = 0;
+  for (const Glyph& g : glyphs) {
+    if (!contains(item.min, item.max, g.centre) || inside_another(g.centre)) continue;
+    if (k == chars.size()) return std::nullopt;
+    const bool new_line = k > 0 && g.centre.x < (chars[k - 1].left + chars[k - 1].right) / 2;
+    chars[k].line = k == 0 ? 0 : chars[k - 1].line + (new_line ? 1 : 0);
+    chars[k].left = g.left;
+    chars[k].right = g.right;
+    ++k;
+  }
+  if (k != chars.size()) return std::nullopt;
+  return chars;
+}
+
+bool is_hangul(char32_t c) {
+  return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+}
+
+// The width drawn of the characters in [begin, end): the sum over its lines.
+float drawn_width(const std::vector<DrawnChar>& chars, std::size_t begin, std::size_t end) {
+  float width = 0;
+  const DrawnChar* first = nullptr;
+  const DrawnChar* last = nullptr;
+  for (const DrawnChar& c : chars) {
+    if (c.begin < begin || c.end > end) continue;
+    if (first && c.line != first->line) {
+      width += last->right - first->left;
+      first = nullptr;
+    }
+    if (!first) first = &c;
+    last = &c;
+  }
+  return first ? width + last->right - first->left : width;
+}
+
+// The line breaks of a drawn text that fall inside a Korean word, or inside
+// a name of one of the paths (anywhere but after a backslash), where that
+// word or name alone fits in `line_width`; each as the text around it.
+std::vector<std::string> forbidden_breaks(std::string_view text, const std::vector<DrawnChar>& chars,
+                                          float line_width, const std::vector<std::string>& paths) {
+  std::vector<std::string> found;
+  // Up to 12 bytes either side, whole characters.
+  const auto continues = [&](std::size_t at) { return at < text.size() && (text[at] & 0xC0) == 0x80; };
+  const auto report = [&](std::size_t before_end, std::size_t after_begin) {
+    std::size_t from = before_end > 12 ? before_end - 12 : 0, to = std::min(after_begin + 12, text.size());
+    while (continues(from)) ++from;
+    while (continues(to)) ++to;
+    found.push_back(std::string(text.substr(from, before_end - from)) + " / " +
+                    std::string(text.substr(after_begin, to - after_begin)));
+  };
+  for (std::size_t i = 0; i + 1 < chars.size(); ++i) {
+    const DrawnChar &a = chars[i], &b = chars[i + 1];
+    if (b.line == a.line) continue;
+    const bool glued = a.end == b.begin;  // no space between
+    bool in_path = false;
+    for (const std::string& path : paths) {
+      for (std::size_t at = text.find(path); at != std::string_view::npos; at = text.find(path, at + 1)) {
+        if (b.begin <= at || b.begin >= at + path.size()) continue;
+        in_path = true;
+        if (glued && text[a.begin] == '\\') continue;
+        const std::size_t name = text.rfind('\\', a.begin);
+        const std::size_t name_begin = name == std::string_view::npos || name < at ? at : name + 1;
+        const std::size_t name_end = std::min(text.find('\\', b.begin), at + path.size());
+        if (drawn_width(chars, name_begin, name_end) <= line_width) report(a.end, b.begin);
+      }
+    }
+    if (in_path || !glued) continue;
+    std::size_t pos = a.begin, after = b.begin;
+    const char32_t before_c = decode_utf8(text, pos), after_c = decode_utf8(text, after);
+    if (!is_hangul(before_c) && !is_hangul(after_c)) continue;
+    std::size_t first = i, last = i + 1;  // the word: glyphs with no space between
+    while (first > 0 && chars[first - 1].end == chars[first].begin) --first;
+    while (last + 1 < chars.size() && chars[last].end == chars[last + 1].begin) ++last;
+    if (drawn_width(chars, chars[first].begin, chars[last].end) <= line_width) report(a.end, b.begin);
+  }
+  return found;
+}
+
+// Every wrapped text of the frame keeps its Korean words and the paths'
+// names whole where they fit.
+void expect_breaks_between_words(const std::vector<Item>& items, const Column& column, const std::string& where) {
+  const std::vector<Glyph> glyphs = drawn_glyphs();
+  for (const Item& item : items) {
+    if (item.role != ElementRole::Text && item.role != ElementRole::Alert) continue;
+    if (item.min.x < column.min.x - 0.5f) continue;  // the banner's texts: one line each
+    const auto chars = drawn_chars(item, items, glyphs);
+    ASSERT_TRUE(chars) << where << ": the glyphs drawn for \"" << item.text << "\" are not its characters";
+    if (chars->empty()) continue;
+    // A label wraps at the column's edge; the box's message before its button.
+    float line_width = column.max.x - item.min.x;
+    if (item.role == ElementRole::Alert) {
+      const Item* button = nullptr;
+      for (const Item& other : items) {
+        if (other.role == ElementRole::Button && contains(item.min, item.max, other.min)) button = &other;
+      }
+      ASSERT_TRUE(button) << where;
+      line_width = button->min.x - 12 - chars->front().left;
+    }
+    for (const std::string& text : forbidden_breaks(item.text, *chars, line_width, {INSTALL_DIR, FAILED_FILE})) {
+      ADD_FAILURE() << where << ": a line breaks inside a word or name: \"" << text << "\"";
+    }
+  }
+}
+
 TEST_P(LayoutTest, EveryScreenFitsItsColumnWithoutOverlaps) {
   const Layout layout = GetParam();
   for (std::size_t l = 0; l < LANG_COUNT; ++l) {
@@ -150,7 +346,7 @@ TEST_P(LayoutTest, EveryScreenFitsItsColumnWithoutOverlaps) {
     theme::apply_style(ImGui::GetStyle());
     FontSet fonts = load_font_set(lang);
     for (const Screen screen : {Screen::InstallForm, Screen::UpdateWithRunningApp, Screen::Running, Screen::Finished,
-                                Screen::Failure, Screen::Uninstall}) {
+                                Screen::Failure, Screen::Uninstall, Screen::Uninstalling}) {
       SetupApp app = app_on(screen, lang);
       const std::vector<Item> drawn = measure(app, fonts, layout);
       const std::string where = std::string(name_of(screen)) + ", language " + std::to_string(l) + ", scale " +
@@ -185,6 +381,7 @@ TEST_P(LayoutTest, EveryScreenFitsItsColumnWithoutOverlaps) {
         ASSERT_TRUE(close) << where;
         EXPECT_LE(close->max.x, box->max.x - 12 + 0.5f) << where << ": \"Close the program\" is cut off";
       }
+      expect_breaks_between_words(drawn, column, where);
       // The maker's name ends before the banner fades into the panel.
       const Item* maker = find(drawn, "by Orvik");
       ASSERT_TRUE(maker) << where;
@@ -212,12 +409,7 @@ TEST(TextPixels, GlyphsStartOnWholePixelRowsAt150Percent) {
       int glyph_vertices = 0, off_row = 0;
       for (int l = 0; l < data->CmdListsCount; ++l) {
         for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
-          bool custom = false;  // a shape's vertex: the white pixel or a baked line
-          for (const ImFontAtlasCustomRect& r : atlas.CustomRects) {
-            custom = custom || (v.uv.x >= r.X * atlas.TexUvScale.x && v.uv.x <= (r.X + r.Width) * atlas.TexUvScale.x &&
-                                v.uv.y >= r.Y * atlas.TexUvScale.y && v.uv.y <= (r.Y + r.Height) * atlas.TexUvScale.y);
-          }
-          if (custom) continue;
+          if (on_custom_rect(atlas, v.uv)) continue;  // a shape's vertex
           ++glyph_vertices;
           const float row = v.pos.y * layout.scale;
           if (std::fabs(row - std::round(row)) > 0.02f) ++off_row;

@@ -1,6 +1,8 @@
 #include "base/line_break.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "base/utf.h"
 
@@ -18,17 +20,26 @@ bool in_ranges(char32_t c, std::initializer_list<Range> ranges) {
 
 bool is_space(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
-bool is_cjk(char32_t c) {
+bool is_hangul(char32_t c) {
   return in_ranges(c, {
-                          {0x1100, 0x11FF},    // Hangul jamo
+                          {0x1100, 0x11FF},  // jamo
+                          {0x3130, 0x318F},  // compatibility jamo
+                          {0xA960, 0xA97F},  // jamo extended A
+                          {0xAC00, 0xD7FF},  // syllables, jamo extended B
+                          {0xFFA0, 0xFFDC},  // half-width
+                      });
+}
+
+// Chinese and Japanese characters, which a line may break between.
+bool is_ideographic(char32_t c) {
+  if (is_hangul(c)) return false;
+  return in_ranges(c, {
                           {0x2E80, 0x2FFF},    // CJK radicals, ideographic description
                           {0x3001, 0x303F},    // CJK symbols and punctuation
                           {0x3040, 0x30FF},    // hiragana, katakana
-                          {0x3100, 0x31FF},    // bopomofo, Hangul compatibility jamo, kanbun, katakana extension
+                          {0x3100, 0x31FF},    // bopomofo, kanbun, katakana extension
                           {0x3200, 0x4DBF},    // enclosed and compatibility CJK, extension A
                           {0x4E00, 0x9FFF},    // unified ideographs
-                          {0xA960, 0xA97F},    // Hangul jamo extended A
-                          {0xAC00, 0xD7FF},    // Hangul syllables, jamo extended B
                           {0xF900, 0xFAFF},    // compatibility ideographs
                           {0xFE30, 0xFE4F},    // compatibility forms
                           {0xFF01, 0xFFEF},    // full-width and half-width forms
@@ -80,27 +91,136 @@ bool is_opening(char32_t c) {
 // text writes them; only a space before them lets them start a line.
 bool is_inseparable(char32_t c) { return c == 0x2025 || c == 0x2026; }
 
+bool is_separator(char32_t c) { return c == '\\' || c == '/'; }
+
+bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool is_ascii_alphanumeric(char32_t c) { return is_ascii_letter(c) || (c >= '0' && c <= '9'); }
+
+// What a file or key name may hold; separators end a name, not a path.
+bool is_name_char(char32_t c) {
+  switch (c) {
+    case '<': case '>': case ':': case '"': case '|': case '?': case '*':
+      return false;
+    default:
+      return c >= 0x20 && c != 0x7F;
+  }
+}
+
 struct Char {
   char32_t code;
   std::size_t begin, end;
   float advance;
 };
 
+std::vector<Char> decode(std::string_view utf8, const std::function<float(char32_t)>* advance) {
+  std::vector<Char> chars;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::size_t begin = pos;
+    const char32_t c = decode_utf8(utf8, pos);
+    chars.push_back({c, begin, pos, advance && c != '\n' ? (*advance)(c) : 0.0f});
+  }
+  return chars;
+}
+
+// Where a path that starts at chars[i] has its first name, after its root;
+// 0 when no path starts there.
+std::size_t path_root_end(const std::vector<Char>& chars, std::size_t i) {
+  const auto at = [&](std::size_t k) { return k < chars.size() ? chars[k].code : char32_t{0}; };
+  if (i > 0 && is_ascii_alphanumeric(at(i - 1))) return 0;  // inside a word
+  const auto drive = [&](std::size_t k) {
+    return is_ascii_letter(at(k)) && at(k + 1) == ':' && is_separator(at(k + 2));
+  };
+  if (drive(i)) return i + 3;
+  if (is_separator(at(i)) && is_separator(at(i + 1))) {
+    std::size_t k = i + 2;
+    if ((at(k) == '?' || at(k) == '.') && is_separator(at(k + 1))) {  // \\?\ and \\.\ forms
+      k += 2;
+      return drive(k) ? k + 3 : k;
+    }
+    while (is_name_char(at(k)) && !is_separator(at(k))) ++k;  // the server
+    return is_separator(at(k)) ? k + 1 : k;
+  }
+  // A registry root: HKCU, HKLM, HKEY_CURRENT_USER, ...
+  if (at(i) != 'H' || at(i + 1) != 'K') return 0;
+  std::size_t k = i + 2;
+  while ((at(k) >= 'A' && at(k) <= 'Z') || at(k) == '_') ++k;
+  return k > i + 2 && is_separator(at(k)) ? k + 1 : 0;
+}
+
+// A path as a range of chars, and where its first name starts.
+struct PathChars {
+  std::size_t begin, first_name, end;
+};
+
+std::vector<PathChars> path_chars(const std::vector<Char>& chars) {
+  std::vector<PathChars> paths;
+  for (std::size_t i = 0; i < chars.size();) {
+    const std::size_t first_name = path_root_end(chars, i);
+    if (first_name == 0) {
+      ++i;
+      continue;
+    }
+    std::size_t end = first_name;
+    while (end < chars.size() && (is_name_char(chars[end].code) || is_separator(chars[end].code))) ++end;
+    while (end > first_name && is_space(chars[end - 1].code)) --end;  // the text goes on after the path
+    paths.push_back({i, first_name, end});
+    i = end;
+  }
+  return paths;
+}
+
+// What a line may do before a character, weakest first: a line breaks at
+// its last opportunity of the strongest kind it holds.
+enum class Opportunity : std::uint8_t {
+  None,
+  InsideName,  // a path's name wider than the line
+  AfterRoot,   // a path's root ("C:\") reads with its first name, unless both do not fit
+  Break,
+};
+constexpr std::size_t OPPORTUNITY_KINDS = 4;
+
+// The opportunity before each character (none before the first).
+std::vector<Opportunity> opportunities(const std::vector<Char>& chars) {
+  std::vector<Opportunity> before(chars.size(), Opportunity::None);
+  for (std::size_t i = 1; i < chars.size(); ++i) {
+    if (may_break_between(chars[i - 1].code, chars[i].code)) before[i] = Opportunity::Break;
+  }
+  for (const PathChars& path : path_chars(chars)) {
+    for (std::size_t i = path.begin + 1; i < path.end; ++i) {
+      const char32_t c = chars[i].code;
+      if (i < path.first_name) {
+        before[i] = Opportunity::None;
+      } else if (i == path.first_name) {
+        before[i] = Opportunity::AfterRoot;
+      } else if (is_separator(chars[i - 1].code) && !is_separator(c) && !is_space(c)) {
+        before[i] = Opportunity::Break;
+      } else if (before[i] == Opportunity::Break) {
+        before[i] = Opportunity::InsideName;
+      }
+    }
+  }
+  return before;
+}
+
 }  // namespace
 
 bool may_break_between(char32_t before, char32_t after) {
   if (is_space(after) || is_closing(after) || is_opening(before)) return false;
   if (is_inseparable(after) && !is_space(before)) return false;
-  return is_space(before) || is_cjk(before) || is_cjk(after);
+  return is_space(before) || is_ideographic(before) || is_ideographic(after);
+}
+
+std::vector<TextSpan> find_paths(std::string_view utf8) {
+  const std::vector<Char> chars = decode(utf8, nullptr);
+  std::vector<TextSpan> paths;
+  for (const PathChars& path : path_chars(chars)) paths.push_back({chars[path.begin].begin, chars[path.end - 1].end});
+  return paths;
 }
 
 std::vector<TextLine> break_lines(std::string_view utf8, float width, const std::function<float(char32_t)>& advance) {
-  std::vector<Char> chars;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::size_t begin = pos;
-    const char32_t c = decode_utf8(utf8, pos);
-    chars.push_back({c, begin, pos, c == '\n' ? 0.0f : advance(c)});
-  }
+  const std::vector<Char> chars = decode(utf8, &advance);
+  const std::vector<Opportunity> before = opportunities(chars);
   std::vector<TextLine> lines;
   // A line of chars [first, last): its bytes without the spaces it ends in.
   const auto emit = [&](std::size_t first, std::size_t last) {
@@ -113,12 +233,13 @@ std::vector<TextLine> break_lines(std::string_view utf8, float width, const std:
     // The line from `first` ends at a line feed, at the last break
     // opportunity before the character that overflows, or with the text.
     float x = 0;
-    std::size_t last_break = 0;  // 0: none yet (a line never breaks before its first character)
+    // The last opportunity of each kind; 0: none yet (never before the line's first character).
+    std::array<std::size_t, OPPORTUNITY_KINDS> last{};
     std::size_t next = first;
     for (; next < chars.size(); ++next) {
       const char32_t c = chars[next].code;
       if (c == '\n') break;
-      if (next > first && may_break_between(chars[next - 1].code, c)) last_break = next;
+      if (next > first) last[static_cast<std::size_t>(before[next])] = next;
       x += chars[next].advance;
       if (x > width && next > first && !is_space(c)) break;
     }
@@ -131,7 +252,9 @@ std::vector<TextLine> break_lines(std::string_view utf8, float width, const std:
       first = next + 1;
       continue;
     }
-    const std::size_t end = last_break ? last_break : next;
+    std::size_t kind = OPPORTUNITY_KINDS - 1;
+    while (kind > 0 && last[kind] == 0) --kind;
+    const std::size_t end = kind > 0 ? last[kind] : next;
     emit(first, end);
     first = end;
     while (first < chars.size() && is_space(chars[first].code)) ++first;  // a wrapped line starts at its word

@@ -144,8 +144,8 @@ void recolor_selected_text(ImDrawList* dl, int first_vertex, ImU32 selection, Im
 
 // The lines of a text wrapped to `wrap` points in the font. ImGui's own
 // wrapping breaks only at spaces (and after some punctuation), so CJK text
-// would run on to the next space; break_lines also breaks between CJK
-// characters.
+// would run on to the next space; break_lines also breaks between Chinese
+// and Japanese characters, and keeps a path's names whole.
 std::vector<TextLine> wrapped_lines(const ImFont* font, std::string_view text, float wrap) {
   return break_lines(text, wrap, [font](char32_t c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * font->Scale; });
 }
