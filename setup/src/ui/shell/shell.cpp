@@ -215,7 +215,7 @@ float dpi_scale_of_monitor(HMONITOR monitor) {
 bool high_contrast_on() {
   HIGHCONTRASTW hc{};
   hc.cbSize = sizeof hc;
-  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && theme::high_contrast_from_flags(hc.dwFlags);
 }
 
 // The palette for the system's setting: the dark one, or in high-contrast
