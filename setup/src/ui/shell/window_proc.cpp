@@ -39,10 +39,19 @@ bool take_tab_key(Window& w, UINT msg, WPARAM wparam) {
   return true;
 }
 
-// Tab goes to the window's focus order; Enter and Escape are counted for
-// the screens; the toolkit has every key.
+// A key does one thing. Tab goes to the window's focus order; Enter and
+// Escape are counted for the screens; the rest are the toolkit's, except
+// keys pressed with Alt held (WM_SYSKEYDOWN, WM_SYSCHAR): those are the
+// system's (Alt+Space opens the system menu, Alt+F4 closes). The toolkit's
+// backend would take them for plain keys, and the Space of Alt+Space would
+// press the control with the focus behind the menu; its release, which the
+// menu then swallows, would never come, and the next Space would press
+// nothing. A key's release with Alt held (WM_SYSKEYUP) still reaches the
+// toolkit: it presses nothing, and a key pressed before Alt went down is
+// released that way.
 Answer on_key(Window& w, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (take_tab_key(w, msg, wparam)) return 0;
+  if (msg == WM_SYSKEYDOWN || msg == WM_SYSCHAR || msg == WM_SYSDEADCHAR) return std::nullopt;
   if (msg == WM_KEYDOWN && wparam == VK_SPACE && w.toolkit) show_focus_ring_for_key();
   to_toolkit(w, hwnd, msg, wparam, lparam);
   // A key held down repeats its WM_KEYDOWN with the previous-state bit
