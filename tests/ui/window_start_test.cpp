@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "sys/system_dlls.h"
+#include "ui/shell/gl_context.h"
+#include "ui/shell/native_window.h"
+
 
 namespace setup {
 namespace {
@@ -105,6 +109,29 @@ std::string stop_name(const ::testing::TestParamInfo<Stop>& stop) {
   return stop.param == Stop::window ? "Window" : "OpenGlContext";
 }
 INSTANTIATE_TEST_SUITE_P(Stops, WindowStartTest, ::testing::Values(Stop::window, Stop::opengl_context), stop_name);
+
+HGLRC current_gl_context() {
+  using GetCurrentContextFn = HGLRC(WINAPI*)();
+  static const auto fn = system_function<GetCurrentContextFn>(L"opengl32.dll", "wglGetCurrentContext");
+  return fn ? fn() : nullptr;
+}
+
+TEST(GlContextTest, IsCurrentForAsLongAsItsOneOwnerLives) {
+  const UniqueWindow window(CreateWindowExW(0, L"STATIC", L"gl", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                                            GetModuleHandleW(nullptr), nullptr));
+  ASSERT_TRUE(window);
+  {
+    Expected<GlContext> made = GlContext::create(window.get());
+    ASSERT_TRUE(made.ok()) << made.error();
+    const HGLRC context = current_gl_context();
+    EXPECT_NE(context, nullptr);
+    {
+      const GlContext moved = std::move(made.value());
+    }
+    EXPECT_EQ(current_gl_context(), nullptr) << "the context outlived the owner it was moved to";
+  }
+  EXPECT_EQ(current_gl_context(), nullptr);
+}
 
 }  // namespace
 }  // namespace setup
