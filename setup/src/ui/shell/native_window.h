@@ -22,7 +22,6 @@ using UniqueWindow = UniqueOwner<WindowTraits>;
 
 // The monitor's DPI scale (1 at 96 DPI); 1 where the system cannot say.
 float dpi_scale_of_monitor(HMONITOR monitor);
-inline float primary_monitor_scale() { return dpi_scale_of_monitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)); }
 
 // Creates the window of the class, options.width x options.height points at
 // `scale`, clamped to the primary monitor when it is smaller. Hidden; none
