@@ -4,7 +4,9 @@
 Tab and Shift+Tab move a focus ring through the install form's controls in
 visual order and around; Space presses what has the focus (a check box
 toggles); a new screen has the focus on its primary button, so Space right
-after the window opens installs; Alt+Space opens the system menu. The ring
+after the window opens installs; Alt+Space opens the system menu and does
+nothing else (its Space presses nothing), and once the menu is closed the
+keys work as before. The ring
 is ImGui's navigation highlight, 2 points wide, 2 to 4 points outside the
 control: each case looks for it left of the control's left edge."""
 
@@ -119,10 +121,62 @@ def alt_space(s):
     expect(w.wait_exit() == 0, "the system menu's Close: exit code %s" % w.proc.returncode)
 
 
+def open_and_close_system_menu(s, w):
+    """Alt+Space, then the two Escapes that leave the menu mode."""
+    w.key("alt+space")
+    g.wait_for(lambda: thread_state(s, w)["menu"] == "1", "the system menu after Alt+Space")
+    w.key("Escape")
+    w.key("Escape")
+    g.wait_for(lambda: thread_state(s, w)["menu"] == "0", "the menu mode to end after two Escapes")
+    w.settle()
+
+
+def alt_space_on_install(s):
+    """Alt+Space with the focus on Install opens the menu and nothing else;
+    afterwards Space presses Install as before."""
+    w = s.open()
+    w.focus()
+    open_and_close_system_menu(s, w)
+    expect(g.is_install_form(w.shot()), "Alt+Space left the install form")
+    expect(not s.registry_values(), "Alt+Space on Install installed")
+    w.key("space")
+    w.wait_until(g.is_finished, "Space to install after the menu closed")
+
+
+def alt_space_on_check_box(s):
+    """Alt+Space with the focus on a check box leaves it as it was; then Tab,
+    Shift+Tab, Space and Enter work as before the menu."""
+    def ticked(img):
+        """The mark's bright strokes inside the box (hovered or not)."""
+        return any(min(img.pixel(x, y)) > 200 for x in range(326, 340) for y in range(264, 277))
+    w = s.open()
+    w.focus()
+    for _ in range(4):  # from Install: the close button, the field, Browse…, Desktop shortcut
+        w.key("Tab")
+    expect(ticked(w.wait_until(ring_on("Desktop shortcut"), "the ring on Desktop shortcut")),
+           "Desktop shortcut starts unticked")
+    open_and_close_system_menu(s, w)
+    img = w.shot()
+    expect(ticked(img), "Alt+Space toggled Desktop shortcut")
+    expect(rings(img) == ["Desktop shortcut"], "the menu moved the focus: %s" % rings(img))
+    w.key("Tab")
+    w.wait_until(ring_on("Launch after installation"), "Tab after the menu closed")
+    w.key("shift+Tab")
+    w.wait_until(ring_on("Desktop shortcut"), "Shift+Tab after the menu closed")
+    w.key("space")
+    w.wait_until(lambda img: not ticked(img), "Space to untick Desktop shortcut after the menu closed")
+    w.key("Return")
+    w.wait_until(g.is_finished, "Enter to install after the menu closed")
+    expect(os.path.exists(s.linux_path(s.start_menu_link)), "no Start-menu shortcut")
+    expect(not os.path.exists(s.linux_path(s.desktop_link)), "Desktop shortcut was ticked after all")
+
+
 if __name__ == "__main__":
     g.main({
         "tab-order": tab_order,
         "space-toggles": space_toggles,
         "primary-focused": primary_focused,
         "alt-space": alt_space,
+        "alt-space-on-install": alt_space_on_install,
+        "alt-space-on-check-box": alt_space_on_check_box,
     })

@@ -1,7 +1,6 @@
 #include "ui/gui.h"
 
 #include <imgui.h>
-#include <imgui_impl_opengl3_loader.h>
 
 #include <commctrl.h>
 
@@ -19,46 +18,13 @@
 #include "ui/screens/screens.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/startup_marks.h"
+#include "ui/shell/texture_upload.h"
 #include "sys/system_dlls.h"
 #include "ui/kit/theme.h"
 
 namespace setup {
 
 namespace {
-
-// GL_CLAMP_TO_EDGE is OpenGL 1.2; on 1.1 GL_CLAMP does the same for a
-// picture drawn with coordinates inside it and edges repeated into its
-// padding.
-constexpr GLint CLAMP = 0x2900, CLAMP_TO_EDGE = 0x812F;
-constexpr GLenum TEXTURE_WRAP_S = 0x2802, TEXTURE_WRAP_T = 0x2803, NO_ERROR_GL = 0;
-
-// Uploads the picture as a texture: linear filtering both ways, clamped
-// edges, no mipmaps. Where only power-of-two sides are allowed the picture
-// is padded to them; `uv_max` is then the part of the texture it covers.
-// Nothing when the driver refuses the texture.
-std::optional<HeroTexture> upload_picture(const RgbaImage& picture, const ShellContext& gl) {
-  const RgbaImage image = gl.npot_textures ? picture : padded_to_power_of_two(picture);
-  while (glGetError() != NO_ERROR_GL) {
-  }
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_S, gl.clamp_to_edge ? CLAMP_TO_EDGE : CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, TEXTURE_WRAP_T, gl.clamp_to_edge ? CLAMP_TO_EDGE : CLAMP);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image.pixels.data());
-  if (glGetError() != NO_ERROR_GL) {
-    glDeleteTextures(1, &texture);
-    return std::nullopt;
-  }
-  return HeroTexture{reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)),
-                     ImVec2(static_cast<float>(picture.width), static_cast<float>(picture.height)),
-                     ImVec2(static_cast<float>(picture.width) / static_cast<float>(image.width),
-                            static_cast<float>(picture.height) / static_cast<float>(image.height))};
-}
 
 // The banner texture "hero". A picture that does not decode, or that the
 // driver will not take, becomes 4 x 4 transparent pixels: the panel shows
@@ -113,8 +79,7 @@ struct InstallerWindow final : ShellApp {
 
   ~InstallerWindow() override {
     disconnect(access);
-    const auto texture = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(app.hero_texture.id));
-    if (texture) glDeleteTextures(1, &texture);
+    delete_texture(app.hero_texture.id);
   }
 };
 

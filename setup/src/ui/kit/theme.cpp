@@ -1,5 +1,7 @@
 #include "ui/kit/theme.h"
 
+#include <windows.h>
+
 namespace setup::theme {
 
 namespace {
@@ -139,6 +141,8 @@ Palette high_contrast_palette(const SystemColors& system) {
   p.close_hover_fill = 0;
   return p;
 }
+
+bool high_contrast_from_flags(std::uint32_t flags) { return (flags & HCF_HIGHCONTRASTON) != 0; }
 
 Palette palette_for(bool high_contrast, const SystemColors& system) {
   return high_contrast ? high_contrast_palette(system) : dark_palette();

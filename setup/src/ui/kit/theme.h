@@ -87,6 +87,12 @@ struct SystemColors {
   std::uint32_t window, window_text, button_face, button_text, highlight, highlight_text, gray_text, hot_light;
 };
 
+// Whether the system's setting asks for the high-contrast palette, from the
+// flags SPI_GETHIGHCONTRAST gives (HIGHCONTRASTW::dwFlags): only
+// HCF_HIGHCONTRASTON does. HCF_AVAILABLE merely says the mode can be switched
+// on, and Windows normally sets it.
+bool high_contrast_from_flags(std::uint32_t flags);
+
 Palette dark_palette();
 Palette high_contrast_palette(const SystemColors& system);
 // The dark palette, or while high contrast is on the system's.

@@ -4,7 +4,8 @@
 // run it, the fixed-function OpenGL 2 one, which needs only OpenGL 1.1),
 // and a message loop that sleeps until input, a timer or a redraw request
 // arrives. Timers and redraw requests are drawn inside the system's modal
-// loops (a window move) too.
+// loops (a window move) too. A start that fails at any step leaves nothing
+// behind: no window, class, icon or OpenGL context.
 //
 // Sizes are logical points: the shell hands ImGui a display of 860 x 520
 // points with the monitor's DPI scale as its framebuffer scale, converts the
@@ -12,11 +13,15 @@
 // scale changes (WM_DPICHANGED). Code above the shell does no DPI arithmetic.
 //
 // The shell also keeps the window's part of the system's accessibility:
-// Tab and Shift+Tab go to the window's own focus order (ui/focus.h), never
-// to ImGui; Alt+Space opens the system menu; the palette follows the
-// high-contrast setting (ui/theme.h), read at the start and on WM_SETTINGCHANGE
-// and WM_SYSCOLORCHANGE; and the system caret and the input method follow
-// the folder field's caret while the window has the focus (ui/text_caret.h).
+// Tab and Shift+Tab go to the window's own focus order (ui/access/focus.h),
+// never to ImGui; Alt+Space opens the system menu; the palette follows the
+// high-contrast setting (ui/kit/theme.h), read at the start and on
+// WM_SETTINGCHANGE and WM_SYSCOLORCHANGE; and the system caret and the input
+// method follow the folder field's caret while the window has the focus
+// (ui/access/text_caret.h).
+//
+// ui/shell may use ui/access, ui/kit, sys and base; never the screens, which
+// reach it through ShellApp.
 #pragma once
 
 #include <windows.h>
