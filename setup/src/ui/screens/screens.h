@@ -24,6 +24,7 @@
 #include "text/text.h"
 #include "ui/access/focus.h"
 #include "ui/kit/widgets.h"
+#include "ui/screens/banner.h"
 #include "ui/screens/worker.h"
 
 namespace setup {
