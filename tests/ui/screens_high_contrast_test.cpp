@@ -179,6 +179,28 @@ TEST_F(HighContrastTest, EveryScreenDrawsInSystemColoursWithoutThePicture) {
   expect_system_colours_only("finished");
 }
 
+// The keyboard's focus ring, on every control a Tab reaches, is drawn in
+// the system's colours with solid edges too.
+TEST_F(HighContrastTest, TheFocusRingIsMadeOfSystemColours) {
+  ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as in the window
+  theme::use_palette(theme::palette_for(true, system), ImGui::GetStyle());
+  open(false);
+  frame();
+  frame();
+  const std::vector<ImU32> c = system_colours();
+  for (int stop = 0; stop < 7; ++stop) {
+    FrameInput tab;
+    tab.tab_steps = 1;
+    frame(tab);
+    frame();
+    ASSERT_FALSE(GImGui->NavDisableHighlight) << "the ring shows";
+    bool ring = false;
+    each_vertex([&](const ImDrawVert& v) { ring = ring || (v.col == c[4] && !on_glyph(v)); });
+    EXPECT_TRUE(ring) << "no ring in the highlight colour at stop " << stop;
+    expect_system_colours_only("the focus ring");
+  }
+}
+
 // The dark window still blends its edges and rounds its corners (so the
 // high-contrast checks above would see them).
 TEST_F(HighContrastTest, TheDarkWindowKeepsItsSoftEdges) {

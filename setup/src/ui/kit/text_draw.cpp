@@ -106,6 +106,18 @@ ImVec2 text_size(Ui& ui, std::string_view text, float size, float wrap) {
   return ImVec2(width, static_cast<float>(lines.size()) * ImGui::GetFontSize());
 }
 
+float trailing_bearing(Ui& ui, std::string_view text, float size) {
+  if (text.empty()) return 0;
+  std::size_t last = text.size() - 1;
+  while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
+  unsigned int c = 0;
+  ImTextCharFromUtf8(&c, text.data() + last, text.data() + text.size());
+  const ImFont* font = font_of(ui.fonts, size);
+  const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(c));
+  if (!glyph) return 0;
+  return std::max(0.0f, (glyph->AdvanceX - glyph->X1) * font->Scale);
+}
+
 // Draws the text with its top-left corner at `at`, wrapped when `wrap_width` is positive.
 // Each line's origin on a whole pixel.
 void draw_text(Ui& ui, ImVec2 at, std::string_view text, TextStyle style, float wrap_width) {

@@ -40,6 +40,10 @@ void recolor_selected_text(ImDrawList* dl, int first_vertex, ImU32 selection, Im
 // The size of the text, wrapped when `wrap` is positive.
 ImVec2 text_size(Ui& ui, std::string_view text, float size, float wrap = -1.0f);
 
+// How far the text's advance reaches past the ink of its last character
+// (that glyph's right side bearing), in points; 0 for an empty text.
+float trailing_bearing(Ui& ui, std::string_view text, float size);
+
 // Draws the text with its top-left corner at `at`, wrapped when
 // `wrap_width` is positive; each line's origin on a whole pixel.
 void draw_text(Ui& ui, ImVec2 at, std::string_view text, TextStyle style, float wrap_width = 0.0f);

@@ -98,6 +98,41 @@ bool keyboard_focused(ImGuiID id) {
   return g.NavId == id && !g.NavDisableHighlight;
 }
 
+// A solid frame `width` thick just inside `outer`, in four rectangles: no
+// blended edges, so each band keeps its colour to the pixel.
+void solid_frame(ImDrawList* dl, const ImRect& outer, float width, ImU32 color) {
+  const ImVec2 a = outer.Min, b = outer.Max;
+  dl->AddRectFilled(a, ImVec2(b.x, a.y + width), color);
+  dl->AddRectFilled(ImVec2(a.x, b.y - width), b, color);
+  dl->AddRectFilled(ImVec2(a.x, a.y + width), ImVec2(a.x + width, b.y - width), color);
+  dl->AddRectFilled(ImVec2(b.x - width, a.y + width), ImVec2(b.x, b.y - width), color);
+}
+
+// The keyboard focus ring around `content` (what the control shows), while
+// the control has the focus with the ring showing. ImGui's ring is a
+// 2-point line blended over three pixels in the focus colour, which merges
+// with the gold primary button; this one is two solid bands, the inner
+// dark and the outer light, each FOCUS_BAND thick and on whole pixels, so
+// that every control stands off one of them and the panel off the outer one.
+void focus_ring(ImGuiID id, const ImRect& content) {
+  const ImGuiContext& g = *GImGui;
+  if (g.NavId != id || g.NavDisableHighlight || g.CurrentWindow->DC.NavHideHighlightOneFrame) return;
+  const float scale = ImGui::GetIO().DisplayFramebufferScale.x > 0 ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
+  const float band = std::max(1.0f, std::round(theme::FOCUS_BAND * scale)) / scale;
+  // Out to whole pixels: the ring never covers a pixel of the control.
+  const auto down = [scale](float v) { return std::floor(v * scale + 0.01f) / scale; };
+  const auto up = [scale](float v) { return std::ceil(v * scale - 0.01f) / scale; };
+  const ImRect inner(ImVec2(down(content.Min.x), down(content.Min.y)), ImVec2(up(content.Max.x), up(content.Max.y)));
+  const ImRect middle(inner.Min - ImVec2(band, band), inner.Max + ImVec2(band, band));
+  const ImRect outer(middle.Min - ImVec2(band, band), middle.Max + ImVec2(band, band));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRectFullScreen();
+  const theme::Palette& p = theme::palette();
+  solid_frame(dl, middle, band, p.focus_ring_inner);
+  solid_frame(dl, outer, band, p.focus_ring_outer);
+  dl->PopClipRect();
+}
+
 // Enter presses the button that has the keyboard focus.
 bool pressed_by_enter(Ui& ui, ImGuiID id) {
   if (!ui.enter || !keyboard_focused(id)) return false;
@@ -155,7 +190,7 @@ bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look,
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(drawn.Min, drawn.Max, faded(fill, alpha), theme::corner(BUTTON_RADIUS));
   dl->AddRect(drawn.Min, drawn.Max, faded(outline, alpha), theme::corner(BUTTON_RADIUS), 0, 1.0f);
-  ImGui::RenderNavHighlight(box, id);
+  focus_ring(id, box);
   const ImVec2 t = text_size(ui, text, look.text_size);
   draw_text(ui, ImVec2(std::round(box.Min.x + (size.x - t.x) / 2), std::round(box.Min.y + (size.y - t.y) / 2)), text,
             {look.text_size, faded(label_color, alpha)});
@@ -212,8 +247,11 @@ bool checkbox(Ui& ui, std::string_view text, bool* value) {
     ImGui::RenderCheckMark(dl, ImVec2(box_min.x + pad, box_min.y + pad),
                            grayed ? p.disabled_text : hovered ? p.check_mark_hovered : p.check_mark, theme::CHECKBOX_MARK);
   }
-  ImGui::RenderNavHighlight(whole, id);
-  draw_text(ui, ImVec2(box_max.x + theme::ITEM_SPACING_X, std::round(at.y + (height - t.y) / 2)), text, style);
+  const ImVec2 text_at(box_max.x + theme::ITEM_SPACING_X, std::round(at.y + (height - t.y) / 2));
+  // The ring keeps the same distance from the box and from the label's last
+  // letter (its ink, not its advance) on every side.
+  focus_ring(id, ImRect(box_min, ImVec2(text_at.x + t.x - trailing_bearing(ui, text, style.size), box_max.y)));
+  draw_text(ui, text_at, text, style);
   return pressed;
 }
 
@@ -321,9 +359,12 @@ FolderRowResult folder_row(Ui& ui, std::string_view field_name, std::string_view
   read_left_to_right(ui, row_first, field_first);
   add_focus_stop(ui, field, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), FocusRole::Field);
   const bool editing = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
-  // The focus outline while the field takes the keys, else the hover outline
+  // With the focus ring the field has one outline, the ring; without it the
+  // focus outline while the field takes the keys, else the hover outline
   // over the idle one; both inside the field's edge.
-  if (editing || hovered) {
+  const bool ring = keyboard_focused(field);
+  focus_ring(field, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+  if ((editing || hovered) && !ring) {
     ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
                                         editing ? p.focus : p.field_outline_hovered,
                                         ImGui::GetStyle().FrameRounding, 0, 1.0f);
@@ -438,7 +479,7 @@ bool close_button(Ui& ui, std::string_view tooltip) {
   const ImU32 color = hovered ? p.close_cross_hovered : p.close_cross;
   dl->AddLine(c + ImVec2(-4.5f, -4.5f), c + ImVec2(4.5f, 4.5f), color, 1.9f);
   dl->AddLine(c + ImVec2(-4.5f, 4.5f), c + ImVec2(4.5f, -4.5f), color, 1.9f);
-  ImGui::RenderNavHighlight(ImRect(at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE)), ImGui::GetItemID());
+  focus_ring(id, ImRect(at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE)));
   if (hovered) {
     // The standard tooltip, after the pointer has rested a moment.
     constexpr float delay = 0.5f;
