@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "base/utf.h"
-
-#include "sys/product.h"
+#include "support/screen_driver.h"
 #include "text/text.h"
-#include "ui/kit/fonts.h"
+#include "ui/kit/text_draw.h"
 #include "ui/screens/screens.h"
-#include "ui/kit/theme.h"
 
 namespace setup {
 namespace {
+
+using testing_support::ScreenDriver;
 
 struct Item {
   std::string label;
@@ -54,19 +54,6 @@ const char* name_of(Screen s) {
   return "?";
 }
 
-ScreenServices recording_services() {
-  ScreenServices s;
-  s.find_running_app = [](std::string_view) { return RunningList{4242}; };
-  s.close_running_app = [](const RunningList&, std::string_view) {};
-  s.launch_app = [](std::string_view) {};
-  s.start_worker = [](WorkerJob) { return Status::failure("not here"); };
-  s.start_job = [](std::shared_ptr<WorkerState>, RedrawHandle, Work) { return Status::failure("not here"); };
-  s.pick_folder = [](std::string_view, std::optional<std::string>) { return std::optional<std::string>(); };
-  s.path_exists = [](std::string_view) { return false; };
-  s.redraw = [] {};
-  return s;
-}
-
 // A folder with no space before its last name, wider than a line of the
 // 800 x 480 screen up to that name.
 constexpr const char* INSTALL_DIR =
@@ -75,10 +62,11 @@ constexpr const char* INSTALL_DIR =
 constexpr const char* FAILED_FILE =
     "C:\\Users\\Aleksandra\\AppData\\Local\\Programs\\Velmora DPS Meter\\velmora-dps-meter.exe";
 
-// The app on the screen, with the longest texts each screen can show.
-SetupApp app_on(Screen screen, Lang lang) {
-  SetupApp app =
-      create_setup_app(screen == Screen::Uninstall || screen == Screen::Uninstalling, lang, recording_services());
+// The driven window on the screen, with the longest texts each screen can
+// show.
+void show(ScreenDriver& window, Screen screen, Lang lang) {
+  window.open(screen == Screen::Uninstall || screen == Screen::Uninstalling, lang);
+  SetupApp& app = window.app;
   app.install_dir_text = INSTALL_DIR;
   app.running_pids.clear();
   app.phase = phase::Form{};
@@ -93,7 +81,6 @@ SetupApp app_on(Screen screen, Lang lang) {
     case Screen::Running:
     case Screen::Uninstalling:
       app.phase = phase::Running{std::make_shared<WorkerState>()};
-      app.last_running_check = 1e9;
       break;
     case Screen::Finished:
       app.phase = phase::Finished{};
@@ -109,7 +96,6 @@ SetupApp app_on(Screen screen, Lang lang) {
       break;
   }
   app.last_running_check = 1e9;  // the watch never looks: the list above stays
-  return app;
 }
 
 struct Layout {
@@ -125,28 +111,13 @@ class LayoutTest : public testing::TestWithParam<Layout> {};
 
 // Draws frames until the fonts hold every character drawn, then returns the
 // items of the last one.
-std::vector<Item> measure(SetupApp& app, FontSet& fonts, const Layout& layout) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = layout.window;
-  io.DisplayFramebufferScale = ImVec2(layout.scale, layout.scale);
-  double now = 1;
-  for (int frame = 0; frame < 4; ++frame) {
-    if (fonts.needs_rebuild || fonts.scale != layout.scale) build_fonts(fonts, *io.Fonts, layout.scale);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    io.DeltaTime = 1.0f / 60.0f;
-    ImGui::NewFrame();
-    FrameInput input;
-    input.now = now += 0.02;
-    input.window_size = layout.window;
-    WindowRequests requests;
-    draw_frame(app, fonts, input, requests);
-    ImGui::Render();
-  }
+std::vector<Item> measure(ScreenDriver& window, const Layout& layout) {
+  window.window_size = layout.window;
+  window.scale = layout.scale;
+  for (int frame = 0; frame < 4; ++frame) window.frame();
   // The frame's elements; the running-application box by its part, not its message.
   std::vector<Item> items;
-  for (const UiElement& e : app.elements) {
+  for (const UiElement& e : window.app.elements) {
     items.push_back({e.role == ElementRole::Alert ? "running-app-box" : e.name, e.min, e.max, e.role, e.name});
   }
   return items;
@@ -157,18 +128,6 @@ const Item* find(const std::vector<Item>& items, std::string_view label) {
     if (item.label == label) return &item;
   }
   return nullptr;
-}
-
-// Whether the texture coordinate lies on one of the atlas's own pictures
-// (the white pixel, the baked lines), not on a glyph.
-bool on_custom_rect(const ImFontAtlas& atlas, ImVec2 uv) {
-  for (const ImFontAtlasCustomRect& r : atlas.CustomRects) {
-    if (uv.x >= r.X * atlas.TexUvScale.x && uv.x <= (r.X + r.Width) * atlas.TexUvScale.x &&
-        uv.y >= r.Y * atlas.TexUvScale.y && uv.y <= (r.Y + r.Height) * atlas.TexUvScale.y) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // A glyph of the last frame, as its quad was drawn.
@@ -184,7 +143,7 @@ std::vector<Glyph> drawn_glyphs() {
   for (int l = 0; l < data->CmdListsCount; ++l) {
     const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
     for (int i = 0; i + 4 <= v.Size;) {
-      if (on_custom_rect(atlas, v[i].uv)) {
+      if (!on_glyph(atlas, v[i].uv)) {
         ++i;
         continue;
       }
@@ -341,14 +300,11 @@ TEST_P(LayoutTest, EveryScreenFitsItsColumnWithoutOverlaps) {
   const Layout layout = GetParam();
   for (std::size_t l = 0; l < LANG_COUNT; ++l) {
     const Lang lang = static_cast<Lang>(l);
-    ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    theme::apply_style(ImGui::GetStyle());
-    FontSet fonts = load_font_set(lang);
+    ScreenDriver window;
     for (const Screen screen : {Screen::InstallForm, Screen::UpdateWithRunningApp, Screen::Running, Screen::Finished,
                                 Screen::Failure, Screen::Uninstall, Screen::Uninstalling}) {
-      SetupApp app = app_on(screen, lang);
-      const std::vector<Item> drawn = measure(app, fonts, layout);
+      show(window, screen, lang);
+      const std::vector<Item> drawn = measure(window, layout);
       const std::string where = std::string(name_of(screen)) + ", language " + std::to_string(l) + ", scale " +
                                 std::to_string(layout.scale) + ", " + std::to_string(int(layout.window.x)) + " x " +
                                 std::to_string(int(layout.window.y));
@@ -383,11 +339,10 @@ TEST_P(LayoutTest, EveryScreenFitsItsColumnWithoutOverlaps) {
       }
       expect_breaks_between_words(drawn, column, where);
       // The maker's name ends before the banner fades into the panel.
-      const Item* maker = find(drawn, "by Orvik");
+      const Item* maker = find(drawn, maker_line());
       ASSERT_TRUE(maker) << where;
-      EXPECT_LT(maker->max.x, 1 + 298 - 70) << where << ": \"by Orvik\" reaches the banner's fade";
+      EXPECT_LT(maker->max.x, 1 + 298 - 70) << where << ": \"" << maker_line() << "\" reaches the banner's fade";
     }
-    ImGui::DestroyContext();
   }
 }
 
@@ -397,19 +352,16 @@ TEST_P(LayoutTest, EveryScreenFitsItsColumnWithoutOverlaps) {
 TEST(TextPixels, GlyphsStartOnWholePixelRowsAt150Percent) {
   const Layout layout{1.5f, {860, 520}};
   for (const Lang lang : {Lang::En, Lang::Ru, Lang::Ja}) {
-    ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    theme::apply_style(ImGui::GetStyle());
-    FontSet fonts = load_font_set(lang);
+    ScreenDriver window;
     for (const Screen screen : {Screen::UpdateWithRunningApp, Screen::Finished, Screen::Uninstall}) {
-      SetupApp app = app_on(screen, lang);
-      measure(app, fonts, layout);
+      show(window, screen, lang);
+      measure(window, layout);
       const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
       const ImDrawData* data = ImGui::GetDrawData();
       int glyph_vertices = 0, off_row = 0;
       for (int l = 0; l < data->CmdListsCount; ++l) {
         for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
-          if (on_custom_rect(atlas, v.uv)) continue;  // a shape's vertex
+          if (!on_glyph(atlas, v.uv)) continue;  // a shape's vertex: the white pixel or a baked line
           ++glyph_vertices;
           const float row = v.pos.y * layout.scale;
           if (std::fabs(row - std::round(row)) > 0.02f) ++off_row;
@@ -419,7 +371,6 @@ TEST(TextPixels, GlyphsStartOnWholePixelRowsAt150Percent) {
       EXPECT_EQ(off_row, 0) << name_of(screen) << ", language " << static_cast<int>(lang) << ": of "
                             << glyph_vertices << " glyph corners";
     }
-    ImGui::DestroyContext();
   }
 }
 

@@ -7,6 +7,8 @@
 #include <exception>
 #include <optional>
 
+#include "sys/existing_install.h"
+#include "sys/folders.h"
 #include "sys/named_mutex.h"
 #include "sys/product.h"
 #include "text/text.h"
@@ -29,12 +31,23 @@ namespace {
 // The banner texture "hero". A picture that does not decode, or that the
 // driver will not take, becomes 4 x 4 transparent pixels: the panel shows
 // through instead of a white rectangle.
-HeroTexture upload_hero(const ShellContext& gl) {
+PictureTexture upload_hero(const ShellContext& gl) {
   const RgbaImage transparent{4, 4, std::vector<std::uint8_t>(64, 0)};
   if (const std::optional<RgbaImage> picture = decode_image(assets::banner_jpeg())) {
     if (auto texture = upload_picture(*picture, gl)) return *texture;
   }
-  return upload_picture(transparent, gl).value_or(HeroTexture{});
+  return upload_picture(transparent, gl).value_or(PictureTexture{});
+}
+
+// What the screens show of the machine, looked up once before their first
+// frame: the installation an install would update, the plan a silent run
+// would follow, and in uninstall mode the folder to remove.
+MachineFacts look_at_machine(const WindowStart& start) {
+  MachineFacts facts;
+  facts.existing = find_existing_install();
+  facts.plan = plan_install(facts.existing, user_folders(), start.install_dir);
+  if (start.uninstall_mode) facts.uninstall_target = uninstall_target();
+  return facts;
 }
 
 void remove_native_frame(HWND hwnd) {
@@ -110,7 +123,7 @@ std::unique_ptr<ShellApp> create_app(const ShellContext& context, const WindowSt
     return pick_folder(hwnd, title, from);
   };
   services.redraw = context.redraw;
-  window->app = create_setup_app(start, lang, std::move(services));
+  window->app = create_setup_app(start, lang, look_at_machine(start), std::move(services));
   exit_code = window_exit_code(window->app);
   window->access = make_window_accessibility(context.hwnd, context.redraw);
   // The first frame draws the folder in the field, or on the uninstall

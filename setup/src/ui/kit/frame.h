@@ -55,13 +55,11 @@ struct WindowRequests {
   }
 };
 
-// The content column: right of the banner, (323, 14) to (838, 500) in the
-// 860 x 520 window.
+// The column the widgets are laid out in (the screens' content_column).
 struct Column {
   ImVec2 min, max;
   float width() const { return max.x - min.x; }
 };
-Column content_column(ImVec2 window_size);
 
 // A control the keyboard focus can reach, as the widget that built it
 // registers it; the window's focus order is made from them

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <imgui.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,6 +16,14 @@ struct RgbaImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;  // rows top-down, 4 bytes per pixel, straight alpha
+};
+
+// A picture as the renderer holds it (no id: none was uploaded, and
+// what lies under it shows through).
+struct PictureTexture {
+  ImTextureID id = nullptr;
+  ImVec2 size{0, 0};      // the picture's, in pixels
+  ImVec2 uv_max{1, 1};    // the part of the texture the picture covers (less where it was padded)
 };
 
 // PNG or baseline JPEG; nothing when any stage of decoding fails.

@@ -34,7 +34,9 @@ void apply_palette(ImGuiStyle& style, const Palette& p) {
   c[ImGuiCol_ButtonActive] = v4(p.high_contrast ? p.secondary_fill : white(28));
   c[ImGuiCol_CheckMark] = v4(p.check_mark);
   c[ImGuiCol_TextSelectedBg] = v4(p.selection);
-  c[ImGuiCol_NavHighlight] = v4(p.focus);
+  // The kit draws the focus ring itself (widgets.cpp, focus_ring); ImGui's
+  // own, which the folder field would draw inside its call, shows nothing.
+  c[ImGuiCol_NavHighlight] = ImVec4(0, 0, 0, 0);
   c[ImGuiCol_Separator] = v4(p.separator);
   // Nothing drawn see-through: a disabled control has its own colours.
   style.DisabledAlpha = p.high_contrast ? 1.0f : DISABLED_ALPHA;
@@ -74,6 +76,8 @@ Palette dark_palette() {
   p.check_mark = TextColor;
   p.check_mark_hovered = white(255);
   p.focus = Accent;
+  p.focus_ring_outer = FocusRingOuter;
+  p.focus_ring_inner = FocusRingInner;
   p.selection = AccentDark;
   p.selected_text = 0;
   p.progress_track = DeepBg;
@@ -124,6 +128,8 @@ Palette high_contrast_palette(const SystemColors& system) {
   p.check_mark = text;
   p.check_mark_hovered = hot;
   p.focus = highlight;
+  p.focus_ring_outer = highlight;
+  p.focus_ring_inner = window;
   p.selection = highlight;
   p.selected_text = highlight_text;
   p.progress_track = window;

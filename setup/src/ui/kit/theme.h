@@ -12,7 +12,13 @@
 //   widgets, which know their hover state).
 // - The darkest background (behind the text field) is DeepBg, set on the
 //   text field where it is drawn; the text selection is AccentDark, the
-//   keyboard focus ring Accent.
+//   folder field's outline while it takes the keys Accent.
+// - The keyboard focus ring is the kit's own, not ImGui's navigation
+//   highlight (which the style makes transparent): two solid bands around
+//   the control, FOCUS_BAND thick each, FocusRingInner next to it and
+//   FocusRingOuter outside. Each control's colours stand 3:1 off one of the
+//   two (the gold primary button off the inner one, the dark controls off
+//   the outer one), and the outer one stands 3:1 off the panel.
 // - Spacing: ItemSpacing 8 x 6, FramePadding 12 x 5 (a button's text
 //   margin); the minimum interactive height of 26 and the 18/10 check box are
 //   applied by the program's widgets.
@@ -62,6 +68,10 @@ inline constexpr float INTERACT_HEIGHT = 26;
 inline constexpr float CHECKBOX_SIZE = 18, CHECKBOX_MARK = 10;
 inline constexpr float DISABLED_ALPHA = 0.5f;
 inline constexpr float FRAME_ROUNDING = 2;  // the field's corners
+inline constexpr float FOCUS_BAND = 2;  // points; whole pixels at every scale
+
+inline constexpr ImU32 FocusRingOuter = TextColor;
+inline constexpr ImU32 FocusRingInner = IM_COL32(0, 0, 0, 255);
 
 // The colours the painters use, by what they paint.
 struct Palette {
@@ -72,7 +82,8 @@ struct Palette {
   ImU32 button_outline, button_outline_hovered;
   ImU32 disabled_text;  // 0: a disabled control is drawn faded instead
   ImU32 check_fill, check_fill_hovered, check_outline, check_outline_hovered, check_mark, check_mark_hovered;
-  ImU32 focus, selection;
+  ImU32 focus, selection;  // focus: the folder field's outline while it takes the keys
+  ImU32 focus_ring_outer, focus_ring_inner;
   ImU32 selected_text;  // the folder field's selected text; 0: drawn in the field's text colour
   ImU32 progress_track, progress_fill;
   ImU32 icon_success, icon_failure, icon_mark;

@@ -8,16 +8,13 @@
 #include <cmath>
 #include <vector>
 
-#include "base/line_break.h"
-#include "sys/product.h"
+#include "ui/kit/text_draw.h"
 #include "ui/kit/theme.h"
 
 namespace setup {
 
 namespace {
 
-constexpr float BANNER_WIDTH = 298;  // inside the 1-point border
-constexpr float COLUMN_GAP = 24;
 constexpr float BUTTON_HEIGHT = 34;
 constexpr float BUTTON_RADIUS = 6;
 constexpr float STRIP_HEIGHT = 24;
@@ -72,125 +69,6 @@ bool pressed_by_command(const Ui& ui, ImGuiID id) {
   return command_for(ui, id, ElementCommandKind::Press) && !item_disabled();
 }
 
-struct FontScope {
-  FontScope(Ui& ui, float size) { ImGui::PushFont(font_of(ui.fonts, size)); }
-  ~FontScope() { ImGui::PopFont(); }
-};
-
-// Whether a vertex's texture coordinate lies on a glyph: outside every
-// custom rectangle of the atlas (the white pixel and the baked lines that
-// shapes are drawn with).
-bool on_glyph(const ImFontAtlas& atlas, ImVec2 uv) {
-  for (const ImFontAtlasCustomRect& r : atlas.CustomRects) {
-    if (!r.IsPacked()) continue;
-    const float u0 = r.X * atlas.TexUvScale.x, v0 = r.Y * atlas.TexUvScale.y;
-    const float u1 = (r.X + r.Width) * atlas.TexUvScale.x, v1 = (r.Y + r.Height) * atlas.TexUvScale.y;
-    if (uv.x >= u0 && uv.x <= u1 && uv.y >= v0 && uv.y <= v1) return false;
-  }
-  return true;
-}
-
-// ImGui puts a text's origin on a whole point (it truncates the position).
-// At a DPI scale other than 1 a whole point can fall between two pixels,
-// and the glyphs, rasterised for whole pixels, are then drawn blurred. This
-// moves the glyphs drawn since `first_vertex` from where ImGui put the
-// origin to the pixel nearest `origin`; the shapes drawn meanwhile stay.
-void snap_text(ImDrawList* dl, int first_vertex, ImVec2 origin) {
-  const ImVec2 fb = ImGui::GetIO().DisplayFramebufferScale;
-  const float sx = fb.x > 0 ? fb.x : 1.0f, sy = fb.y > 0 ? fb.y : 1.0f;
-  const ImVec2 shift(std::round(origin.x * sx) / sx - std::floor(origin.x),
-                     std::round(origin.y * sy) / sy - std::floor(origin.y));
-  if (shift.x == 0 && shift.y == 0) return;
-  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  for (int i = first_vertex; i < dl->VtxBuffer.Size; ++i) {
-    ImDrawVert& v = dl->VtxBuffer[i];
-    if (on_glyph(atlas, v.uv)) v.pos += shift;
-  }
-}
-
-// ImGui draws a field's selected text in the field's text colour over the
-// selection colour; where that pair is unreadable (window text on highlight,
-// in high contrast) the glyphs drawn since `first_vertex` that lie on a
-// selection rectangle (filled in `selection` between the same vertices) are
-// given `color` instead.
-void recolor_selected_text(ImDrawList* dl, int first_vertex, ImU32 selection, ImU32 color) {
-  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  const auto is_selection = [&](const ImDrawVert& v) {
-    return !on_glyph(atlas, v.uv) && (v.col & ~IM_COL32_A_MASK) == (selection & ~IM_COL32_A_MASK);
-  };
-  // A filled rectangle is four vertices, and so is a glyph.
-  constexpr int QUAD = 4;
-  std::vector<ImRect> selected;
-  for (int i = first_vertex; i + QUAD <= dl->VtxBuffer.Size;) {
-    const ImDrawVert* v = &dl->VtxBuffer[i];
-    if (on_glyph(atlas, v->uv)) {
-      const ImVec2 centre = (v[0].pos + v[2].pos) * 0.5f;
-      const bool on_selection =
-          std::any_of(selected.begin(), selected.end(), [&](const ImRect& r) { return r.Contains(centre); });
-      if (on_selection) {
-        for (int k = 0; k < QUAD; ++k) dl->VtxBuffer[i + k].col = color;
-      }
-      i += QUAD;
-    } else if (is_selection(*v)) {
-      ImRect r(v->pos, v->pos);
-      for (int k = 1; k < QUAD; ++k) r.Add(v[k].pos);
-      selected.push_back(r);
-      i += QUAD;
-    } else {
-      ++i;
-    }
-  }
-}
-
-// The lines of a text wrapped to `wrap` points in the font. ImGui's own
-// wrapping breaks only at spaces (and after some punctuation), so CJK text
-// would run on to the next space; break_lines also breaks between Chinese
-// and Japanese characters, and keeps a path's names whole.
-std::vector<TextLine> wrapped_lines(const ImFont* font, std::string_view text, float wrap) {
-  return break_lines(text, wrap, [font](char32_t c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * font->Scale; });
-}
-
-std::string_view line_text(std::string_view text, const TextLine& line) {
-  return text.substr(line.begin, line.end - line.begin);
-}
-
-// The size of the text, wrapped when `wrap` is positive.
-ImVec2 text_size(Ui& ui, std::string_view text, float size, float wrap = -1.0f) {
-  note_text(ui.fonts, text, size);
-  const FontScope font(ui, size);
-  if (wrap <= 0) return ImGui::CalcTextSize(text.data(), text.data() + text.size());
-  const std::vector<TextLine> lines = wrapped_lines(ImGui::GetFont(), text, wrap);
-  float width = 0;
-  for (const TextLine& line : lines) {
-    const std::string_view part = line_text(text, line);
-    width = std::max(width, ImGui::CalcTextSize(part.data(), part.data() + part.size()).x);
-  }
-  return ImVec2(width, static_cast<float>(lines.size()) * ImGui::GetFontSize());
-}
-
-// Draws the text with its top-left corner at `at`, wrapped when `wrap_width` is positive.
-// Each line's origin on a whole pixel.
-void draw_text(Ui& ui, ImVec2 at, std::string_view text, TextStyle style, float wrap_width = 0.0f) {
-  note_text(ui.fonts, text, style.size);
-  const ImFont* font = font_of(ui.fonts, style.size);
-  const float line_height = font->FontSize * font->Scale;
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  const auto draw_line = [&](ImVec2 origin, std::string_view part) {
-    const int first = dl->VtxBuffer.Size;
-    dl->AddText(font, line_height, origin, style.color, part.data(), part.data() + part.size());
-    snap_text(dl, first, origin);
-  };
-  if (wrap_width <= 0) {
-    draw_line(at, text);
-    return;
-  }
-  float y = at.y;
-  for (const TextLine& line : wrapped_lines(font, text, wrap_width)) {
-    draw_line(ImVec2(at.x, y), line_text(text, line));
-    y += line_height;
-  }
-}
-
 // A drag on the item that is active now starts a window move, once per press.
 void move_on_drag(Ui& ui, ImGuiID id) {
   ImGuiStorage* storage = ImGui::GetStateStorage();
@@ -205,10 +83,9 @@ void move_on_drag(Ui& ui, ImGuiID id) {
   }
 }
 
-// An area that moves the window when dragged. It never takes the keyboard
-// focus: a click on it leaves the focus where it is, and neither Tab nor
-// the arrow keys stop on it.
-void drag_area(const char* id, ImVec2 size) {
+// A drag area takes no keyboard focus: a click on it leaves the focus
+// where it is, and neither Tab nor the arrow keys stop on it.
+void unfocusable_area(const char* id, ImVec2 size) {
   ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
   ImGui::InvisibleButton(id, size, ImGuiButtonFlags_NoNavFocus);
   ImGui::PopItemFlag();
@@ -221,51 +98,46 @@ bool keyboard_focused(ImGuiID id) {
   return g.NavId == id && !g.NavDisableHighlight;
 }
 
+// A solid frame `width` thick just inside `outer`, in four rectangles: no
+// blended edges, so each band keeps its colour to the pixel.
+void solid_frame(ImDrawList* dl, const ImRect& outer, float width, ImU32 color) {
+  const ImVec2 a = outer.Min, b = outer.Max;
+  dl->AddRectFilled(a, ImVec2(b.x, a.y + width), color);
+  dl->AddRectFilled(ImVec2(a.x, b.y - width), b, color);
+  dl->AddRectFilled(ImVec2(a.x, a.y + width), ImVec2(a.x + width, b.y - width), color);
+  dl->AddRectFilled(ImVec2(b.x - width, a.y + width), ImVec2(b.x, b.y - width), color);
+}
+
+// The keyboard focus ring around `content` (what the control shows), while
+// the control has the focus with the ring showing. ImGui's ring is a
+// 2-point line blended over three pixels in the focus colour, which merges
+// with the gold primary button; this one is two solid bands, the inner
+// dark and the outer light, each FOCUS_BAND thick and on whole pixels, so
+// that every control stands off one of them and the panel off the outer one.
+void focus_ring(ImGuiID id, const ImRect& content) {
+  const ImGuiContext& g = *GImGui;
+  if (g.NavId != id || g.NavDisableHighlight || g.CurrentWindow->DC.NavHideHighlightOneFrame) return;
+  const float scale = ImGui::GetIO().DisplayFramebufferScale.x > 0 ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
+  const float band = std::max(1.0f, std::round(theme::FOCUS_BAND * scale)) / scale;
+  // Out to whole pixels: the ring never covers a pixel of the control.
+  const auto down = [scale](float v) { return std::floor(v * scale + 0.01f) / scale; };
+  const auto up = [scale](float v) { return std::ceil(v * scale - 0.01f) / scale; };
+  const ImRect inner(ImVec2(down(content.Min.x), down(content.Min.y)), ImVec2(up(content.Max.x), up(content.Max.y)));
+  const ImRect middle(inner.Min - ImVec2(band, band), inner.Max + ImVec2(band, band));
+  const ImRect outer(middle.Min - ImVec2(band, band), middle.Max + ImVec2(band, band));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRectFullScreen();
+  const theme::Palette& p = theme::palette();
+  solid_frame(dl, middle, band, p.focus_ring_inner);
+  solid_frame(dl, outer, band, p.focus_ring_outer);
+  dl->PopClipRect();
+}
+
 // Enter presses the button that has the keyboard focus.
 bool pressed_by_enter(Ui& ui, ImGuiID id) {
   if (!ui.enter || !keyboard_focused(id)) return false;
   ui.enter_taken = true;
   return true;
-}
-
-// ImGui blinks the text caret on a clock of its own: shown for 0.8 s of
-// every 1.2 s, the clock set back to -0.3 s whenever the caret moves. The
-// field blinks it at the system's rate instead: ImGui's clock keeps counting
-// the time since the caret moved, and for the one call that draws the field
-// it holds a value that makes ImGui show or hide the caret as the system's
-// rate says; after the call it is put back and moved on by the frame's time,
-// unless ImGui has set it back.
-constexpr float IMGUI_CARET_MOVED = -0.3f;
-constexpr float IMGUI_CARET_SHOWN = -1.0e6f;  // ImGui shows the caret while its clock is below zero
-constexpr float IMGUI_CARET_HIDDEN = 1201.0f;  // 1000 periods and 1.0 s: in the hidden part of its period
-
-struct CaretBlink {
-  ImGuiInputTextState* state = nullptr;
-  float clock = 0;   // ImGui's, before the call
-  float forced = 0;  // what it holds during the call
-};
-
-CaretBlink force_caret_blink(const Ui& ui, ImGuiID field) {
-  CaretBlink blink;
-  if (GImGui->ActiveId != field) return blink;  // the field is made active (and its caret shown) in the call
-  blink.state = ImGui::GetInputTextState(field);
-  if (!blink.state) return blink;
-  const float dt = ImGui::GetIO().DeltaTime;
-  blink.clock = blink.state->CursorAnim;
-  const bool shown = ui.window_focused && caret_shown(blink.clock + dt - IMGUI_CARET_MOVED, ui.caret_blink_ms);
-  blink.forced = shown ? IMGUI_CARET_SHOWN : IMGUI_CARET_HIDDEN - dt;
-  blink.state->CursorAnim = blink.forced;
-  return blink;
-}
-
-// Puts ImGui's clock back; returns the seconds since the caret moved.
-double restore_caret_clock(const CaretBlink& blink) {
-  ImGuiInputTextState* state = blink.state;
-  if (!state) return 0;
-  float ran_on = blink.forced;
-  ran_on += ImGui::GetIO().DeltaTime;  // as ImGui adds it, to the bit
-  if (state->CursorAnim == ran_on) state->CursorAnim = blink.clock + ImGui::GetIO().DeltaTime;
-  return state->CursorAnim - IMGUI_CARET_MOVED;
 }
 
 // The colour with its alpha multiplied (a disabled widget is drawn fainter).
@@ -318,7 +190,7 @@ bool button_at(Ui& ui, ImVec2 at, std::string_view text, const ButtonLook& look,
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(drawn.Min, drawn.Max, faded(fill, alpha), theme::corner(BUTTON_RADIUS));
   dl->AddRect(drawn.Min, drawn.Max, faded(outline, alpha), theme::corner(BUTTON_RADIUS), 0, 1.0f);
-  ImGui::RenderNavHighlight(box, id);
+  focus_ring(id, box);
   const ImVec2 t = text_size(ui, text, look.text_size);
   draw_text(ui, ImVec2(std::round(box.Min.x + (size.x - t.x) / 2), std::round(box.Min.y + (size.y - t.y) / 2)), text,
             {look.text_size, faded(label_color, alpha)});
@@ -336,10 +208,6 @@ void add_focus_stop(Ui& ui, ImGuiID id, ImVec2 min, ImVec2 max, FocusRole role) 
   ui.focus_stops->push_back(FocusStop{id, min, max, role});
 }
 
-Column content_column(ImVec2 window) {
-  return Column{ImVec2(1 + BANNER_WIDTH + COLUMN_GAP, 14), ImVec2(window.x - 22, window.y - 20)};
-}
-
 void space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points); }
 
 void label(Ui& ui, std::string_view text, TextStyle style) {
@@ -349,14 +217,6 @@ void label(Ui& ui, std::string_view text, TextStyle style) {
   draw_text(ui, at, text, style, wrap);
   ImGui::ItemSize(size);
   record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly, at, at + size, 0, {}});
-}
-
-bool primary_button(Ui& ui, std::string_view text, bool enabled) {
-  return button_at(ui, ImGui::GetCursorScreenPos(), text, primary_look(), enabled);
-}
-
-bool secondary_button(Ui& ui, std::string_view text) {
-  return button_at(ui, ImGui::GetCursorScreenPos(), text, secondary_look(), true);
 }
 
 bool checkbox(Ui& ui, std::string_view text, bool* value) {
@@ -387,9 +247,26 @@ bool checkbox(Ui& ui, std::string_view text, bool* value) {
     ImGui::RenderCheckMark(dl, ImVec2(box_min.x + pad, box_min.y + pad),
                            grayed ? p.disabled_text : hovered ? p.check_mark_hovered : p.check_mark, theme::CHECKBOX_MARK);
   }
-  ImGui::RenderNavHighlight(whole, id);
-  draw_text(ui, ImVec2(box_max.x + theme::ITEM_SPACING_X, std::round(at.y + (height - t.y) / 2)), text, style);
+  const ImVec2 text_at(box_max.x + theme::ITEM_SPACING_X, std::round(at.y + (height - t.y) / 2));
+  // The ring keeps the same distance from the box and from the label's last
+  // letter (its ink, not its advance) on every side.
+  focus_ring(id, ImRect(box_min, ImVec2(text_at.x + t.x - trailing_bearing(ui, text, style.size), box_max.y)));
+  draw_text(ui, text_at, text, style);
   return pressed;
+}
+
+float label_from_bottom_left(Ui& ui, std::string_view text, TextStyle style, ImVec2 bottom_left) {
+  const ImVec2 t = text_size(ui, text, style.size);
+  const ImVec2 at(bottom_left.x, bottom_left.y - t.y);
+  draw_text(ui, at, text, style);
+  record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly, at, at + t, 0, {}});
+  return t.x;
+}
+
+void drag_area(Ui& ui, const char* id, ImVec2 size) {
+  unfocusable_area(id, size);
+  record_drag_area(ui, id);
+  move_on_drag(ui, ImGui::GetItemID());
 }
 
 void separator_line(Ui& ui) {
@@ -472,7 +349,7 @@ FolderRowResult folder_row(Ui& ui, std::string_view field_name, std::string_view
     folder = set->value;
     result.edited = true;
   }
-  const CaretBlink blink = force_caret_blink(ui, field);
+  const CaretBlink blink = force_caret_blink(field, ui.window_focused, ui.caret_blink_ms);
   result.edited = ImGui::InputText("##install-folder", &folder) || result.edited;
   const double since_caret_moved = restore_caret_clock(blink);
   if (p.selected_text != 0) recolor_selected_text(dl, first_vertex, p.selection, p.selected_text);
@@ -482,9 +359,12 @@ FolderRowResult folder_row(Ui& ui, std::string_view field_name, std::string_view
   read_left_to_right(ui, row_first, field_first);
   add_focus_stop(ui, field, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), FocusRole::Field);
   const bool editing = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
-  // The focus outline while the field takes the keys, else the hover outline
+  // With the focus ring the field has one outline, the ring; without it the
+  // focus outline while the field takes the keys, else the hover outline
   // over the idle one; both inside the field's edge.
-  if (editing || hovered) {
+  const bool ring = keyboard_focused(field);
+  focus_ring(field, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+  if ((editing || hovered) && !ring) {
     ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
                                         editing ? p.focus : p.field_outline_hovered,
                                         ImGui::GetStyle().FrameRounding, 0, 1.0f);
@@ -544,9 +424,7 @@ bool title_strip(Ui& ui, std::string_view title, bool show_close, std::string_vi
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = ui.column.width();
   const float drag_width = show_close ? width - CLOSE_SIZE - theme::ITEM_SPACING_X : width;
-  drag_area("title-strip", ImVec2(drag_width, STRIP_HEIGHT));
-  record_drag_area(ui, "title-strip");
-  move_on_drag(ui, ImGui::GetItemID());
+  drag_area(ui, "title-strip", ImVec2(drag_width, STRIP_HEIGHT));
   const TextStyle style = text_style::strip_title();
   const ImVec2 t = text_size(ui, title, style.size);
   draw_text(ui, ImVec2(at.x, std::round(at.y + (STRIP_HEIGHT - t.y) / 2)), title, style);
@@ -586,55 +464,6 @@ bool ButtonRow::secondary(std::string_view text) {
   return clicked;
 }
 
-void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window) {
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  const theme::Palette& p = theme::palette();
-  // Window panel: R shrunk by 0.5, rounded 10 (square in high contrast), a 1-point outline inside.
-  dl->AddRectFilled(ImVec2(0.5f, 0.5f), ImVec2(window.x - 0.5f, window.y - 0.5f), p.window_bg, theme::corner(10));
-  dl->AddRect(ImVec2(1.0f, 1.0f), ImVec2(window.x - 1.0f, window.y - 1.0f), p.panel_outline, theme::corner(10), 0,
-              1.0f);
-
-  const ImVec2 b_min(1, 1), b_max(1 + BANNER_WIDTH, window.y - 1);
-  const float bw = b_max.x - b_min.x, bh = b_max.y - b_min.y;
-  // In high contrast the banner is the panel with its texts: no picture, no fades.
-  if (!p.high_contrast && hero.id && hero.size.x > 0 && hero.size.y > 0) {
-    // Scaled to cover the banner, centred horizontally, anchored at its top.
-    const float s = std::max(bw / hero.size.x, bh / hero.size.y);
-    const float fx = bw / (s * hero.size.x), fy = bh / (s * hero.size.y);
-    const ImVec2 uv(hero.uv_max);
-    dl->AddImageRounded(hero.id, b_min, b_max, ImVec2((1 - fx) / 2 * uv.x, 0),
-                        ImVec2((1 + fx) / 2 * uv.x, std::min(fy, 1.0f) * uv.y), IM_COL32_WHITE, 10,
-                        ImDrawFlags_RoundCornersLeft);
-  }
-  // Right-edge fade into the panel colour, then the shade under the texts.
-  if (!p.high_contrast) {
-    dl->AddRectFilledMultiColor(ImVec2(b_max.x - 70, b_min.y), b_max, p.window_bg & 0x00FFFFFF, p.window_bg,
-                                p.window_bg, p.window_bg & 0x00FFFFFF);
-    dl->AddRectFilledMultiColor(ImVec2(b_min.x, b_max.y - 140), ImVec2(b_max.x, b_max.y - 10), theme::black(0),
-                                theme::black(0), theme::black(210), theme::black(210));
-    dl->AddRectFilled(ImVec2(b_min.x, b_max.y - 10), b_max, theme::black(210), 10, ImDrawFlags_RoundCornersBottomLeft);
-  }
-
-  // Texts, each anchored at its bottom-left corner.
-  const auto bottom_left = [&](std::string_view text, float size, ImU32 color, float x, float baseline_y) {
-    const ImVec2 t = text_size(ui, text, size);
-    draw_text(ui, ImVec2(x, baseline_y - t.y), text, {size, color});
-    record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly,
-                         ImVec2(x, baseline_y - t.y), ImVec2(x + t.x, baseline_y), 0, {}});
-    return t.x;
-  };
-  const float name_width = bottom_left(PRODUCT_NAME, 24, p.banner_name, b_min.x + 18, b_max.y - 38);
-  bottom_left("by Orvik", 14, p.banner_maker, b_min.x + 18 + name_width + 6, b_max.y - 41);
-  std::string version = "v";
-  version += PAYLOAD_VERSION;
-  bottom_left(version, 12.5f, p.banner_version, b_min.x + 18, b_max.y - 16);
-
-  ImGui::SetCursorScreenPos(b_min);
-  drag_area("hero-drag", ImVec2(bw, bh));
-  record_drag_area(ui, "hero-drag");
-  move_on_drag(ui, ImGui::GetItemID());
-}
-
 bool close_button(Ui& ui, std::string_view tooltip) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   bool clicked = ImGui::InvisibleButton("close", ImVec2(CLOSE_SIZE, CLOSE_SIZE));
@@ -650,7 +479,7 @@ bool close_button(Ui& ui, std::string_view tooltip) {
   const ImU32 color = hovered ? p.close_cross_hovered : p.close_cross;
   dl->AddLine(c + ImVec2(-4.5f, -4.5f), c + ImVec2(4.5f, 4.5f), color, 1.9f);
   dl->AddLine(c + ImVec2(-4.5f, 4.5f), c + ImVec2(4.5f, -4.5f), color, 1.9f);
-  ImGui::RenderNavHighlight(ImRect(at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE)), ImGui::GetItemID());
+  focus_ring(id, ImRect(at, at + ImVec2(CLOSE_SIZE, CLOSE_SIZE)));
   if (hovered) {
     // The standard tooltip, after the pointer has rested a moment.
     constexpr float delay = 0.5f;
@@ -670,7 +499,5 @@ bool close_button(Ui& ui, std::string_view tooltip) {
   }
   return clicked;
 }
-
-void move_window_on_drag(Ui& ui) { move_on_drag(ui, ImGui::GetItemID()); }
 
 }  // namespace setup

@@ -13,15 +13,9 @@
 #include <imgui.h>
 
 #include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "ui/kit/elements.h"
-#include "ui/kit/fonts.h"
 #include "ui/kit/frame.h"
 #include "ui/kit/text_styles.h"
 
@@ -29,8 +23,9 @@ namespace setup {
 
 void space(float points);
 void label(Ui& ui, std::string_view text, TextStyle style);
-bool primary_button(Ui& ui, std::string_view text, bool enabled);
-bool secondary_button(Ui& ui, std::string_view text);
+// One line of text with its bottom-left corner at `bottom_left`, the cursor
+// left where it is; returns the text's width.
+float label_from_bottom_left(Ui& ui, std::string_view text, TextStyle style, ImVec2 bottom_left);
 bool checkbox(Ui& ui, std::string_view text, bool* value);
 void separator_line(Ui& ui);
 void progress_bar(Ui& ui, float fraction);
@@ -64,18 +59,11 @@ struct ButtonRow {
   std::size_t first_;  // the row's first element
 };
 
-// The rounded window panel, the banner picture with its fades, the product
-// name, maker and version over it, and the banner's drag area.
-struct HeroTexture {
-  ImTextureID id = nullptr;
-  ImVec2 size{0, 0};      // the picture's, in pixels
-  ImVec2 uv_max{1, 1};    // the part of the texture the picture covers (less where it was padded)
-};
-void paint_background_and_banner(Ui& ui, const HeroTexture& hero, ImVec2 window_size);
+// An area of the size at the cursor that moves the window when dragged
+// (once per press); it never takes the keyboard focus.
+void drag_area(Ui& ui, const char* id, ImVec2 size);
+
 // The close button (22 x 22) at the current cursor; returns whether clicked.
 bool close_button(Ui& ui, std::string_view tooltip);
-
-// Starts a window move when a drag starts on the last item.
-void move_window_on_drag(Ui& ui);
 
 }  // namespace setup

@@ -1,14 +1,10 @@
 #include "ui/screens/screens.h"
 
-#include <windows.h>
-
 #include <imgui.h>
 
 #include "base/path.h"
 #include "base/unicode.h"
-#include "base/utf.h"
 #include "command_line.h"
-#include "sys/folders.h"
 #include "sys/product.h"
 #include "unattended.h"
 
@@ -260,7 +256,7 @@ void run_passive(SetupApp& app, const FrameInput& input, WindowRequests& request
 
 void pick_folder(SetupApp& app) {
   const std::string folder = trimmed(app);
-  const auto chosen = app.services.pick_folder(text(app, Msg::InstallFolder), picker_start_folder(folder));
+  const auto chosen = app.services.pick_folder(text(app, Msg::InstallFolder), picker_start_folder(folder, app.services.is_folder));
   if (!chosen) return;
   const bool holds_app = app.services.path_exists(join_path(*chosen, APP_EXE));
   app.install_dir_text = install_dir_for_choice(*chosen, holds_app);
@@ -311,14 +307,12 @@ void carry_out(SetupApp& app, UiAction action, WindowRequests& requests) {
 
 }  // namespace
 
-std::optional<std::string> picker_start_folder(std::string_view trimmed_text) {
+std::optional<std::string> picker_start_folder(std::string_view trimmed_text,
+                                               const std::function<bool(std::string_view)>& is_folder) {
   std::optional<std::string> candidate;
   if (!trimmed_text.empty()) candidate = std::string(trimmed_text);
   while (candidate) {
-    const DWORD a = GetFileAttributesW(utf16_from_utf8(*candidate).c_str());
-    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      return candidate;
-    }
+    if (is_folder(*candidate)) return candidate;
     const auto parent = parent_folder(without_trailing_separators(*candidate));
     if (!parent || *parent == *candidate) return std::nullopt;
     candidate = std::string(*parent);
@@ -326,33 +320,17 @@ std::optional<std::string> picker_start_folder(std::string_view trimmed_text) {
   return std::nullopt;
 }
 
-ScreenServices system_services(bool uninstall_mode) {
-  ScreenServices s;
-  const RunningScope scope = uninstall_mode ? RunningScope::FolderOnly : RunningScope::AnyCopy;
-  s.find_running_app = [scope](std::string_view dir) { return find_running_app(dir, scope); };
-  s.close_running_app = close_running_app;
-  s.launch_app = launch_app;
-  s.start_worker = [](WorkerJob job) { return start_worker(std::move(job)); };
-  s.start_job = start_job;
-  s.pick_folder = [](std::string_view, std::optional<std::string>) { return std::optional<std::string>(); };
-  s.path_exists = path_exists;
-  return s;
-}
-
-SetupApp create_setup_app(const WindowStart& start, Lang lang, ScreenServices services) {
+SetupApp create_setup_app(const WindowStart& start, Lang lang, const MachineFacts& facts, ScreenServices services) {
   SetupApp app;
   app.uninstall_mode = start.uninstall_mode;
   app.lang = lang;
   app.services = std::move(services);
-  const UserFolders folders = user_folders();
-  app.existing = find_existing_install();
-  // The folder and choices a silent install would take: an update keeps the
-  // user's current choice of a desktop shortcut.
-  app.plan = plan_install(app.existing, folders, start.install_dir);
+  app.existing = facts.existing;
+  app.plan = facts.plan;
   if (!app.uninstall_mode) {
     app.install_dir_text = app.plan.request.install_dir;
-  } else if (auto target = uninstall_target()) {
-    app.install_dir_text = std::move(*target);
+  } else if (facts.uninstall_target) {
+    app.install_dir_text = *facts.uninstall_target;
   } else {
     app.phase = phase::Failure{std::string(message_text(Msg::NotInstalled, lang)), true};
   }
@@ -364,12 +342,6 @@ SetupApp create_setup_app(const WindowStart& start, Lang lang, ScreenServices se
     if (in<phase::Failure>(app)) app.log->write(Msg::NotInstalled);
   }
   return app;
-}
-
-SetupApp create_setup_app(bool uninstall_mode, Lang lang, ScreenServices services) {
-  WindowStart start;
-  start.uninstall_mode = uninstall_mode;
-  return create_setup_app(start, lang, std::move(services));
 }
 
 std::uint32_t window_exit_code(const SetupApp& app) {

@@ -24,6 +24,7 @@
 #include "text/text.h"
 #include "ui/access/focus.h"
 #include "ui/kit/widgets.h"
+#include "ui/screens/banner.h"
 #include "ui/screens/worker.h"
 
 namespace setup {
@@ -59,11 +60,24 @@ struct ScreenServices {
   // nothing on Cancel or failure.
   std::function<std::optional<std::string>(std::string_view title, std::optional<std::string> start)> pick_folder;
   std::function<bool(std::string_view path)> path_exists;
+  // A folder that is no symbolic link or junction.
+  std::function<bool(std::string_view path)> is_folder;
   RedrawHandle redraw;
 };
 // The system's services; in uninstall mode only copies of the application
 // started from the folder count as running (RunningScope::FolderOnly).
 ScreenServices system_services(bool uninstall_mode = false);
+
+// What the screens know of the machine when the window opens, looked up
+// before they exist (the window does, in ui/gui.cpp), so that the screens'
+// logic makes no system call of its own.
+struct MachineFacts {
+  std::optional<ExistingInstall> existing;  // the installation an install updates
+  // The folder and choices a silent install would take: an update keeps
+  // the user's current choice of a desktop shortcut.
+  InstallPlan plan;
+  std::optional<std::string> uninstall_target;  // the folder an uninstall removes; none: nothing installed
+};
 
 // How the window was started.
 struct WindowStart {
@@ -79,7 +93,7 @@ struct WindowStart {
 };
 
 struct SetupApp {
-  HeroTexture hero_texture;
+  PictureTexture hero_texture;
   std::string install_dir_text;
   RunningList running_pids;
   std::optional<ExistingInstall> existing;
@@ -107,10 +121,8 @@ struct SetupApp {
   UiElements elements;
 };
 
-// The window state for the mode, from the installation probes.
-SetupApp create_setup_app(const WindowStart& start, Lang lang, ScreenServices services);
-// A window started without /dir= and /passive.
-SetupApp create_setup_app(bool uninstall_mode, Lang lang, ScreenServices services);
+// The window state for the mode, from the machine's facts.
+SetupApp create_setup_app(const WindowStart& start, Lang lang, const MachineFacts& facts, ScreenServices services);
 
 // The exit code of the window's run: 0 whatever happened inside, but with
 // /passive the job's, as the silent run's: 0 done, 1 failed (or not done),
@@ -121,7 +133,8 @@ std::uint32_t window_exit_code(const SetupApp& app);
 void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRequests& requests);
 
 // The folder where the picker starts: the first of the text, its parent, and
-// so on, that exists as a directory (a symbolic link does not count).
-std::optional<std::string> picker_start_folder(std::string_view trimmed_text);
+// so on, that `is_folder` says is a folder.
+std::optional<std::string> picker_start_folder(std::string_view trimmed_text,
+                                               const std::function<bool(std::string_view)>& is_folder);
 
 }  // namespace setup

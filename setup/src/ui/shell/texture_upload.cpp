@@ -35,7 +35,7 @@ bool upload_atlas(const Renderer& renderer, bool first) {
 
 }  // namespace
 
-std::optional<HeroTexture> upload_picture(const RgbaImage& picture, const ShellContext& gl) {
+std::optional<PictureTexture> upload_picture(const RgbaImage& picture, const ShellContext& gl) {
   const RgbaImage image = gl.npot_textures ? picture : padded_to_power_of_two(picture);
   while (glGetError() != NO_ERROR_GL) {
   }
@@ -53,7 +53,7 @@ std::optional<HeroTexture> upload_picture(const RgbaImage& picture, const ShellC
     glDeleteTextures(1, &texture);
     return std::nullopt;
   }
-  return HeroTexture{reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)),
+  return PictureTexture{reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)),
                      ImVec2(static_cast<float>(picture.width), static_cast<float>(picture.height)),
                      ImVec2(static_cast<float>(picture.width) / static_cast<float>(image.width),
                             static_cast<float>(picture.height) / static_cast<float>(image.height))};

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "ui/kit/images.h"
-#include "ui/kit/widgets.h"
 #include "ui/shell/renderer.h"
 #include "ui/shell/shell.h"
 
@@ -23,7 +22,7 @@ inline constexpr int MIN_TEXTURE_LIMIT = 256;
 // edges, no mipmaps. Where only power-of-two sides are allowed the picture
 // is padded to them; `uv_max` is then the part of the texture it covers.
 // Nothing when the driver refuses the texture.
-std::optional<HeroTexture> upload_picture(const RgbaImage& picture, const ShellContext& gl);
+std::optional<PictureTexture> upload_picture(const RgbaImage& picture, const ShellContext& gl);
 // Deletes a texture upload_picture made; nothing for none.
 void delete_texture(ImTextureID texture);
 

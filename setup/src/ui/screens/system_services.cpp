@@ -1,0 +1,36 @@
+// The screens' services as the window runs them: the system's own.
+#include <windows.h>
+
+#include "base/utf.h"
+#include "sys/folders.h"
+#include "sys/running_app.h"
+#include "ui/screens/screens.h"
+
+namespace setup {
+
+namespace {
+
+// A junction or a symbolic link to a folder is no place to start the picker
+// in: what it leads to is not where the text says.
+bool is_plain_folder(std::string_view path) {
+  const DWORD a = GetFileAttributesW(utf16_from_utf8(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace
+
+ScreenServices system_services(bool uninstall_mode) {
+  ScreenServices s;
+  const RunningScope scope = uninstall_mode ? RunningScope::FolderOnly : RunningScope::AnyCopy;
+  s.find_running_app = [scope](std::string_view dir) { return find_running_app(dir, scope); };
+  s.close_running_app = close_running_app;
+  s.launch_app = launch_app;
+  s.start_worker = [](WorkerJob job) { return start_worker(std::move(job)); };
+  s.start_job = start_job;
+  s.pick_folder = [](std::string_view, std::optional<std::string>) { return std::optional<std::string>(); };
+  s.path_exists = path_exists;
+  s.is_folder = is_plain_folder;
+  return s;
+}
+
+}  // namespace setup
