@@ -18,7 +18,7 @@ deps_dir=${VELMORA_DEPS_DIR:-$here/.deps}
 
 "$here/scripts/install-deps.sh" >/dev/null
 if [ ! -f "$fuzz_build/build.ninja" ]; then
-  cmake -S "$here/tests/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+  cmake -S "$here/tests/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
     -DVELMORA_DEPS_DIR="$deps_dir" >/dev/null
 fi
 cmake --build "$fuzz_build" >/dev/null

@@ -343,6 +343,37 @@ TEST_F(FontSetTest, CjkGlyphsAtLeastTheSmallestEmLatinAsInEnglish) {
   }
 }
 
+// The toolkit's builder renders each glyph into a fixed scratch buffer and
+// a texture of fixed width without checking either: FreeType's rasteriser,
+// as built here, refuses a glyph larger than both can hold, and the builder
+// leaves it out. (A damaged font's outline or hinting can make any glyph
+// that large; a large size makes an ordinary one so.)
+TEST(FontSet, GlyphsTooLargeForTheAtlasAreLeftOut) {
+  const FontFace noto = font_face(assets::noto_sans(), 0).value();
+  for (const auto& [pixels, drawn] : {std::pair{60.0f, true}, std::pair{400.0f, false}}) {
+    const FreeTypeFace f(noto);
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    request.height = static_cast<FT_Long>(pixels * 64);
+    FT_Request_Size(f.get(), &request);
+    ASSERT_EQ(FT_Load_Char(f.get(), U'W', FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT), 0);
+    EXPECT_EQ(FT_Render_Glyph(f.get()->glyph, FT_RENDER_MODE_NORMAL) == 0, drawn) << pixels;
+
+    ImFontAtlas atlas;
+    atlas.FontBuilderFlags = FONT_BUILDER_FLAGS;
+    ImFontConfig config;
+    config.FontData = const_cast<std::uint8_t*>(noto.bytes.data());
+    config.FontDataSize = static_cast<int>(noto.bytes.size());
+    config.FontDataOwnedByAtlas = false;
+    config.SizePixels = pixels;
+    static const ImWchar ranges[] = {'V', 'W', 0};
+    config.GlyphRanges = ranges;
+    ImFont* font = atlas.AddFont(&config);
+    ASSERT_TRUE(atlas.Build());
+    EXPECT_EQ(font->FindGlyphNoFallback('W') != nullptr, drawn) << pixels;
+  }
+}
+
 // The alpha of a glyph's rectangle in the atlas, row by row.
 std::vector<int> glyph_pixels(const ImFontAtlas& atlas, const ImFontGlyph& g) {
   const int x0 = static_cast<int>(std::lround(g.U0 * atlas.TexWidth)), x1 = static_cast<int>(std::lround(g.U1 * atlas.TexWidth));
