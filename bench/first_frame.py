@@ -2,6 +2,7 @@
 """Time to the window's first frame, side by side with a bare GUI process.
 
   bench/first_frame.py [rounds] [lang ...]     (after scripts/build.sh and one test run)
+  BENCH_BEFORE_EXE=<older setup .exe> bench/first_frame.py ...   (the same, with an older build beside it)
 
 Each round starts, in one Wine prefix and on one private Xvfb screen, the
 bare GUI-subsystem program (build/bench/bare_gui.exe, which imports user32
@@ -9,7 +10,11 @@ and gdi32 and only says when it runs) and then the setup window in each language
 and reads the start-up marks both send with OutputDebugString
 (WINEDEBUG=+debugstr). Times are seconds from the moment the benchmark
 starts the process. Printed: the median of each stage, the first frame's
-lead over the bare start, and the window's peak memory (VmHWM).
+lead over the bare start, and the window's peak memory (VmHWM). The bare
+OpenGL window (build/bench/bare_gl.exe: borderless, a context, one clear
+and swap) runs in each round too, and each window's first frame and peak
+memory are also given against it. With BENCH_BEFORE_EXE, an older build of
+the setup runs in each round as well, in each language ("<lang> before").
 """
 
 import os
@@ -30,6 +35,7 @@ import guilib as g  # noqa: E402
 
 MARK = re.compile(r'velmora-startup (\S+) (\d+\.\d+)')
 BARE = os.path.join(BUILD, "bench", "bare_gui.exe")
+BARE_GL = os.path.join(BUILD, "bench", "bare_gl.exe")
 
 
 def marks_of(proc, until, timeout=30):
@@ -69,8 +75,12 @@ def main():
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 10
     langs = sys.argv[2:] or ["en", "ja"]
     session = g.Session("bench-first-frame")
-    results = {"bare": []}
+    results = {"bare": [], "bare-gl": []}
     memory = {}
+    windows = [(lang, session.setup_exe, lang) for lang in langs]
+    before = os.environ.get("BENCH_BEFORE_EXE")
+    if before:
+        windows += [(lang + " before", before, lang) for lang in langs]
     try:
         # A running wineserver and desktop, as for any program after the first.
         session.wine(["cmd", "/c", "exit"])
@@ -80,27 +90,35 @@ def main():
             proc, t = timed_start(session, [BARE], {}, "start")
             proc.wait(timeout=30)
             results["bare"].append(t)
-            for lang in langs:
-                proc, t = timed_start(session, [session.setup_exe], {"LC_ALL": g.LOCALES[lang]}, "first-frame")
+            for name, exe, lang in [("bare-gl", BARE_GL, "en")] + windows:
+                proc, t = timed_start(session, [exe], {"LC_ALL": g.LOCALES[lang]}, "first-frame")
                 time.sleep(0.5)
-                memory.setdefault(lang, []).append(peak_memory_kb(proc.pid))
+                memory.setdefault(name, []).append(peak_memory_kb(proc.pid))
                 proc.kill()
                 proc.wait(timeout=30)
-                results.setdefault(lang, []).append(t)
+                results.setdefault(name, []).append(t)
         keeper.kill()
     finally:
         session.close()
     bare = statistics.median(r["start"] for r in results["bare"])
     print("bare GUI process start: %.3f s (median of %d)" % (bare, rounds))
-    for lang in langs:
-        runs = results[lang]
+    def first_of(name):
+        return statistics.median(r["first-frame"] for r in results[name])
+
+    def memory_of(name):
+        return statistics.median(m for m in memory[name] if m) / 1024
+
+    print("bare OpenGL window: first frame %.3f s, peak memory %.1f MB" % (first_of("bare-gl"), memory_of("bare-gl")))
+    for name, _, _ in windows:
+        runs = results[name]
         stages = sorted(runs[0], key=lambda s: runs[0][s])
-        print("%s window:" % lang)
+        print("%s window:" % name)
         for stage in stages:
             print("  %-18s %.3f s" % (stage, statistics.median(r[stage] for r in runs if stage in r)))
-        first = statistics.median(r["first-frame"] for r in runs)
-        print("  first frame %.3f s after the bare start; peak memory %.1f MB" % (
-            first - bare, statistics.median(m for m in memory[lang] if m) / 1024))
+        first = first_of(name)
+        print("  first frame %.3f s after the bare start, %+.3f s against the bare OpenGL window; "
+              "peak memory %.1f MB, %+.1f MB against it" % (
+                  first - bare, first - first_of("bare-gl"), memory_of(name), memory_of(name) - memory_of("bare-gl")))
 
 
 if __name__ == "__main__":

@@ -18,6 +18,12 @@ target_compile_options(libdeflate_inflate PRIVATE -O2 -w)
 add_library(stb_headers INTERFACE)
 target_include_directories(stb_headers SYSTEM INTERFACE /usr/include/stb)
 
+# FreeType rasterises the fonts' glyphs (through the toolkit's FreeType
+# font builder, and for characters added to a built atlas).
+include(${CMAKE_CURRENT_LIST_DIR}/FreeType.cmake)
+velmora_add_freetype(freetype ${VELMORA_DEPS_DIR}/freetype)
+target_compile_options(freetype PRIVATE -Os)
+
 # Dear ImGui with its Win32, OpenGL 3 and OpenGL 2 backends. opengl32 and
 # dwmapi are not in the system's KnownDLLs list, so nothing may import them
 # statically: the OpenGL 3 backend's own loader opens opengl32 at run time
@@ -35,15 +41,21 @@ add_library(imgui STATIC
   ${imgui_src}/imgui_tables.cpp
   ${imgui_src}/imgui_widgets.cpp
   ${imgui_src}/misc/cpp/imgui_stdlib.cpp
+  ${imgui_src}/misc/freetype/imgui_freetype.cpp
   ${imgui_src}/backends/imgui_impl_win32.cpp
   ${imgui_src}/backends/imgui_impl_opengl3.cpp
   ${imgui_src}/backends/imgui_impl_opengl2.cpp)
-target_include_directories(imgui SYSTEM PUBLIC ${imgui_src} ${imgui_src}/backends ${imgui_src}/misc/cpp)
+target_include_directories(imgui SYSTEM PUBLIC ${imgui_src} ${imgui_src}/backends ${imgui_src}/misc/cpp
+                                               ${imgui_src}/misc/freetype)
+target_link_libraries(imgui PUBLIC freetype)
 # IMGUI_USE_WCHAR32: ImGui's characters are 32 bits wide, so the text field
 # keeps characters above U+FFFF (an emoji or a rare ideograph in a folder
 # name) instead of turning them into U+FFFD on the first edit, and such
 # characters can be baked into the font atlas.
+# IMGUI_ENABLE_FREETYPE: the atlas is built by FreeType, and the toolkit's
+# own stb_truetype builder is left out.
 target_compile_definitions(imgui PUBLIC
+  IMGUI_ENABLE_FREETYPE
   IMGUI_USE_WCHAR32
   IMGUI_DISABLE_OBSOLETE_FUNCTIONS
   IMGUI_DISABLE_DEMO_WINDOWS IMGUI_DISABLE_METRICS_WINDOW
@@ -59,4 +71,4 @@ target_compile_options(imgui PRIVATE -Os -w)
 # C++ library header switches MinGW's own stdio on for good.
 target_compile_definitions(imgui PRIVATE __USE_MINGW_ANSI_STDIO=0)
 target_compile_options(imgui PRIVATE -include stdio.h)
-velmora_link_time_optimised(libdeflate_inflate imgui)
+velmora_link_time_optimised(libdeflate_inflate freetype imgui)

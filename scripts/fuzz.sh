@@ -17,8 +17,13 @@ targets=(command_line quoting utf paths folder_rule messages line_break font_tab
 deps_dir=${VELMORA_DEPS_DIR:-$here/.deps}
 
 "$here/scripts/install-deps.sh" >/dev/null
+# A build folder configured before the targets needed a C compiler has the
+# system's cc in its cache; such a folder is made anew.
+if [ -f "$fuzz_build/CMakeCache.txt" ] && ! grep -q '^CMAKE_C_COMPILER:.*clang' "$fuzz_build/CMakeCache.txt"; then
+  rm -rf "$fuzz_build"
+fi
 if [ ! -f "$fuzz_build/build.ninja" ]; then
-  cmake -S "$here/tests/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+  cmake -S "$here/tests/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
     -DVELMORA_DEPS_DIR="$deps_dir" >/dev/null
 fi
 cmake --build "$fuzz_build" >/dev/null

@@ -103,7 +103,7 @@ ensure_deb_src() {
 
 need_update=0
 ensure_deb_src
-if [ ${#missing[@]} -gt 0 ] || [ "$need_update" = 1 ] || [ ! -d "$deps_dir/libdeflate" ] || [ ! -d "$deps_dir/imgui" ]; then
+if [ ${#missing[@]} -gt 0 ] || [ "$need_update" = 1 ] || [ ! -d "$deps_dir/libdeflate" ] || [ ! -d "$deps_dir/imgui" ] || [ ! -d "$deps_dir/freetype" ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
 fi
@@ -125,4 +125,5 @@ fetch_source() { # name of the source package, folder name under $deps_dir
 mkdir -p "$deps_dir"
 fetch_source libdeflate libdeflate
 fetch_source imgui imgui
+fetch_source freetype freetype
 echo "dependencies ready in $deps_dir"

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <imgui.h>
 
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "base/path.h"
 #include "base/utf.h"
@@ -35,23 +34,46 @@ std::string noto_sans_bytes() {
   return std::string(noto.begin(), noto.end());
 }
 
-// The advance of a character in a face, in ems, read by stb_truetype itself.
+// A face opened by FreeType itself.
+class FreeTypeFace {
+ public:
+  explicit FreeTypeFace(const FontFace& face) {
+    FT_Init_FreeType(&library_);
+    FT_New_Memory_Face(library_, face.bytes.data(), static_cast<FT_Long>(face.bytes.size()), face.index, &face_);
+    FT_Select_Charmap(face_, FT_ENCODING_UNICODE);
+  }
+  ~FreeTypeFace() {
+    FT_Done_Face(face_);
+    FT_Done_FreeType(library_);
+  }
+  FreeTypeFace(const FreeTypeFace&) = delete;
+  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+  FT_Face get() const { return face_; }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+// The advance of a character in a face, in ems, from its unscaled metrics.
 float advance_in_ems(const FontFace& face, char32_t c) {
-  stbtt_fontinfo info;
-  stbtt_InitFont(&info, face.bytes.data(), stbtt_GetFontOffsetForIndex(face.bytes.data(), face.index));
-  int advance = 0, bearing = 0;
-  stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &advance, &bearing);
-  return static_cast<float>(advance) * stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
+  const FreeTypeFace f(face);
+  FT_Load_Char(f.get(), c, FT_LOAD_NO_SCALE);
+  return static_cast<float>(f.get()->glyph->advance.x) / static_cast<float>(f.get()->units_per_EM);
 }
 
-// The advance of a character in a face sized the way ImGui sizes it: ascent
-// minus descent `pixel_height` high.
-float advance_at(const FontFace& face, char32_t c, float pixel_height) {
-  stbtt_fontinfo info;
-  stbtt_InitFont(&info, face.bytes.data(), stbtt_GetFontOffsetForIndex(face.bytes.data(), face.index));
-  int advance = 0, bearing = 0;
-  stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &advance, &bearing);
-  return static_cast<float>(advance) * stbtt_ScaleForPixelHeight(&info, pixel_height);
+// The advance of a character in a face sized the way the toolkit's builder
+// sizes it (ascent minus descent the whole pixels of `pixel_height`) and
+// hinted lightly, in whole pixels; divided by `scale`, the points a text
+// baked at that scale lays it out with.
+float advance_at(const FontFace& face, char32_t c, float pixel_height, float scale = 1.0f) {
+  const FreeTypeFace f(face);
+  FT_Size_RequestRec request{};
+  request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+  request.height = static_cast<FT_Long>(static_cast<std::uint32_t>(pixel_height * scale) * 64);
+  FT_Request_Size(f.get(), &request);
+  FT_Load_Char(f.get(), c, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT);
+  return static_cast<float>((f.get()->glyph->advance.x + 63) / 64) / scale;
 }
 
 // The advance ImGui lays a character out with, in points.
@@ -175,7 +197,7 @@ std::string with_field(const char* tag, std::size_t field, std::uint16_t value) 
   return face;
 }
 
-TEST(FontFace, OnlyFacesStbTruetypeCanReadSafely) {
+TEST(FontFace, OnlyWholeFacesFreeTypeOpensWithSaneProportions) {
   const std::string noto = noto_sans_bytes();
   std::string bad_table = noto;
   bad_table[12 + 8] = '\x7F';  // the first table starts far past the end
@@ -233,10 +255,12 @@ TEST_F(FontSetTest, CollectionFallbackBakesWhatTheTextsNeedAndGrows) {
   EXPECT_TRUE(body->FindGlyphNoFallback(0x9CB8));
   EXPECT_TRUE(body->FindGlyphNoFallback(0x20BB7)) << "𠮷, beyond U+FFFF";
   // Each face at the pixel height, baked at twice the size and drawn at the logical one.
-  EXPECT_NEAR(drawn_advance(body, 0x5B89), advance_at(*fonts.cjk, 0x5B89, 14.5f), 0.01f);
+  // The CJK face at the whole pixels of the smallest em, at the least.
+  const float cjk_points = std::max(14.5f, std::ceil(CJK_MIN_EM * 2.0f * fonts.cjk->height_per_em) / 2.0f);
+  EXPECT_NEAR(drawn_advance(body, 0x5B89), advance_at(*fonts.cjk, 0x5B89, cjk_points, 2.0f), 0.01f);
   EXPECT_LT(drawn_advance(body, 0x5B89), 14.5f) << "an ideograph is narrower than its line is high";
-  EXPECT_NEAR(drawn_advance(body, 'H'), advance_at(fonts.noto_sans, 'H', 14.5f), 0.01f);
-  EXPECT_NEAR(drawn_advance(body, 0x0416), advance_at(fonts.noto_sans, 0x0416, 14.5f), 0.01f)
+  EXPECT_NEAR(drawn_advance(body, 'H'), advance_at(fonts.noto_sans, 'H', 14.5f, 2.0f), 0.01f);
+  EXPECT_NEAR(drawn_advance(body, 0x0416), advance_at(fonts.noto_sans, 0x0416, 14.5f, 2.0f), 0.01f)
       << "Ж from Noto Sans, which comes before the CJK face";
   EXPECT_GT(std::fabs(advance_in_ems(fonts.noto_sans, 0x0416) - advance_in_ems(*fonts.cjk, 0x0416)), 0.01f)
       << "the faces must differ for the check above to tell them apart";
@@ -248,7 +272,9 @@ TEST_F(FontSetTest, CollectionFallbackBakesWhatTheTextsNeedAndGrows) {
   EXPECT_LT(an->Y1, body->Ascent + 0.2f * body->FontSize);
   EXPECT_EQ(chain(body), (std::vector<std::string>{"noto-sans", "default", "cjk"}));
   EXPECT_EQ(chain(fonts.monospace), (std::vector<std::string>{"default", "cjk"})) << "never Noto Sans";
-  EXPECT_NEAR(drawn_advance(fonts.monospace, 0x5B89), advance_at(*fonts.cjk, 0x5B89, MONOSPACE_SIZE), 0.01f);
+  EXPECT_NEAR(drawn_advance(fonts.monospace, 0x5B89),
+              advance_at(*fonts.cjk, 0x5B89, std::max(MONOSPACE_SIZE, cjk_points), 2.0f),
+              0.01f);
   ImGui::DestroyContext();
 }
 
@@ -273,6 +299,79 @@ TEST_F(FontSetTest, LaterCharactersOnlyInTheSizesThatDrawThem) {
     EXPECT_TRUE(font_of(fonts, size)->FindGlyphNoFallback(0x30BB)) << size;
   }
   ImGui::DestroyContext();
+}
+
+// In Chinese, Japanese and Korean no ideograph, kana or Hangul syllable is
+// drawn with an em below the smallest one, at any text size or scale, and
+// the larger sizes keep their own; the lines and the Latin letters of those
+// screens keep the sizes they have in English.
+TEST_F(FontSetTest, CjkGlyphsAtLeastTheSmallestEmLatinAsInEnglish) {
+  const FontSet probe = load_font_set(Lang::Ja);
+  ASSERT_TRUE(probe.cjk) << "no Noto CJK collection reachable from here";
+  const struct {
+    Lang lang;
+    char32_t wide;  // an ideograph (a Korean text may show one in a folder name): its advance is the em
+  } cases[] = {{Lang::ZhHans, U'\u5B89'}, {Lang::ZhHant, U'\u5B89'}, {Lang::Ja, U'\u5B89'}, {Lang::Ko, U'\u5B89'}};
+  for (const float scale : {1.0f, 1.5f}) {
+    FontSet english = load_font_set(Lang::En);
+    ImFontAtlas english_atlas;
+    build_fonts(english, english_atlas, scale);
+    for (const auto& c : cases) {
+      FontSet fonts = load_font_set(c.lang);
+      std::string wide;
+      append_utf8(wide, c.wide);
+      note_text(fonts, wide);
+      ImFontAtlas atlas;
+      build_fonts(fonts, atlas, scale);
+      ASSERT_TRUE(fonts.cjk);
+      for (const float size : FONT_SIZES) {
+        const std::string what = std::to_string(static_cast<int>(c.lang)) + " at " + std::to_string(size) + " x " +
+                                 std::to_string(scale);
+        const ImFont* font = font_of(fonts, size);
+        const float em = drawn_advance(font, c.wide);
+        EXPECT_GE(em, CJK_MIN_EM) << what;
+        if (size / fonts.cjk->height_per_em > CJK_MIN_EM + 1) {
+          EXPECT_NEAR(em, advance_at(*fonts.cjk, c.wide, size, scale), 0.01f) << what << ": a large size shrunk";
+        }
+        EXPECT_FLOAT_EQ(font->FontSize * font->Scale, size) << what << ": the line's height";
+        for (const char32_t latin : {U'H', U'e', U'1'}) {
+          EXPECT_EQ(drawn_advance(font, latin), drawn_advance(font_of(english, size), latin)) << what;
+        }
+      }
+      EXPECT_GE(drawn_advance(fonts.monospace, c.wide), CJK_MIN_EM);
+    }
+  }
+}
+
+// The toolkit's builder renders each glyph into a fixed scratch buffer and
+// a texture of fixed width without checking either: FreeType's rasteriser,
+// as built here, refuses a glyph larger than both can hold, and the builder
+// leaves it out. (A damaged font's outline or hinting can make any glyph
+// that large; a large size makes an ordinary one so.)
+TEST(FontSet, GlyphsTooLargeForTheAtlasAreLeftOut) {
+  const FontFace noto = font_face(assets::noto_sans(), 0).value();
+  for (const auto& [pixels, drawn] : {std::pair{60.0f, true}, std::pair{400.0f, false}}) {
+    const FreeTypeFace f(noto);
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    request.height = static_cast<FT_Long>(pixels * 64);
+    FT_Request_Size(f.get(), &request);
+    ASSERT_EQ(FT_Load_Char(f.get(), U'W', FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT), 0);
+    EXPECT_EQ(FT_Render_Glyph(f.get()->glyph, FT_RENDER_MODE_NORMAL) == 0, drawn) << pixels;
+
+    ImFontAtlas atlas;
+    atlas.FontBuilderFlags = FONT_BUILDER_FLAGS;
+    ImFontConfig config;
+    config.FontData = const_cast<std::uint8_t*>(noto.bytes.data());
+    config.FontDataSize = static_cast<int>(noto.bytes.size());
+    config.FontDataOwnedByAtlas = false;
+    config.SizePixels = pixels;
+    static const ImWchar ranges[] = {'V', 'W', 0};
+    config.GlyphRanges = ranges;
+    ImFont* font = atlas.AddFont(&config);
+    ASSERT_TRUE(atlas.Build());
+    EXPECT_EQ(font->FindGlyphNoFallback('W') != nullptr, drawn) << pixels;
+  }
 }
 
 // The alpha of a glyph's rectangle in the atlas, row by row.
@@ -352,7 +451,7 @@ TEST_F(FontSetTest, AtlasFitsTheLargestTextureWithEveryGlyph) {
     float baked_scale;  // sharp, or at scale 1 when nothing else fits
   } cases[] = {
       {Lang::En, 1.5f, 1024, 1.5f}, {Lang::Ja, 1.0f, 1024, 1.0f}, {Lang::Ja, 1.5f, 1024, 1.5f},
-      {Lang::Ja, 2.0f, 1024, 2.0f}, {Lang::Ja, 3.0f, 1024, 1.0f}, {Lang::Ru, 2.0f, 4096, 2.0f},
+      {Lang::Ja, 2.0f, 1024, 1.0f}, {Lang::Ja, 3.0f, 1024, 1.0f}, {Lang::Ru, 2.0f, 4096, 2.0f},
   };
   for (const auto& c : cases) {
     FontSet fonts = load_font_set(c.lang);
@@ -384,15 +483,15 @@ TEST(FontSet, RefreshRebuildsForASmallerLimitOnlyWhenTheAtlasExceedsIt) {
   FontSet fonts = load_font_set(Lang::En);
   ImGui::CreateContext();
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  build_fonts(fonts, atlas, 1.5f);
-  const int limit = std::max(atlas.TexWidth, atlas.TexHeight) / 2;  // 512 here
-  EXPECT_FALSE(refresh_fonts(fonts, atlas, 1.5f, LARGEST_ATLAS));
-  EXPECT_TRUE(refresh_fonts(fonts, atlas, 1.5f, limit));
+  build_fonts(fonts, atlas, 3.0f);
+  const int limit = std::max(atlas.TexWidth, atlas.TexHeight) / 2;
+  EXPECT_FALSE(refresh_fonts(fonts, atlas, 3.0f, LARGEST_ATLAS));
+  EXPECT_TRUE(refresh_fonts(fonts, atlas, 3.0f, limit));
   EXPECT_LE(atlas.TexWidth, limit);
   EXPECT_LE(atlas.TexHeight, limit);
-  EXPECT_FALSE(refresh_fonts(fonts, atlas, 1.5f, 2 * limit)) << "a larger limit changes nothing";
-  EXPECT_FALSE(refresh_fonts(fonts, atlas, 1.5f, limit));
-  EXPECT_TRUE(refresh_fonts(fonts, atlas, 1.0f, limit)) << "another scale";
+  EXPECT_FALSE(refresh_fonts(fonts, atlas, 3.0f, 2 * limit)) << "a larger limit changes nothing";
+  EXPECT_FALSE(refresh_fonts(fonts, atlas, 3.0f, limit));
+  EXPECT_TRUE(refresh_fonts(fonts, atlas, 2.0f, limit)) << "another scale";
   ImGui::DestroyContext();
 }
 
@@ -431,8 +530,9 @@ TEST(FontSet, LatinSetHasEverySizeAndNoCjk) {
   ImGui::DestroyContext();
 }
 
-// At 150 % each size is baked at 1.5 times its size exactly (14.5 at 21.75
-// pixels, not rounded to 22 or 21.5), so the text has the size's width.
+// At 150 % each line is 1.5 times its size high exactly (14.5 at 21.75
+// pixels, not rounded to 22 or 21.5), and its glyphs are FreeType's at the
+// whole pixels of that.
 TEST(FontSet, BakedAtSizeTimesScaleUnrounded) {
   FontSet fonts = load_font_set(Lang::En);
   ImGui::CreateContext();
@@ -440,7 +540,7 @@ TEST(FontSet, BakedAtSizeTimesScaleUnrounded) {
   for (const float size : FONT_SIZES) {
     const ImFont* f = font_of(fonts, size);
     EXPECT_FLOAT_EQ(f->FontSize, size * 1.5f) << size;
-    EXPECT_NEAR(drawn_advance(f, 'W'), advance_at(fonts.noto_sans, 'W', size), 0.01f) << size;
+    EXPECT_NEAR(drawn_advance(f, 'W'), advance_at(fonts.noto_sans, 'W', size, 1.5f), 0.01f) << size;
   }
   ImGui::DestroyContext();
 }

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <imgui_freetype.h>
 
 #include "base/font_tables.h"
 #include "base/path.h"
@@ -59,10 +59,6 @@ std::optional<std::string> windir_variable() {
     }
   }
   return utf8_from_utf16(value);
-}
-
-std::uint32_t read_u32(std::span<const std::uint8_t> b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
 }
 
 // Adds a face to the atlas where its bytes lie. ImGui 1.86 copies the bytes of
@@ -136,27 +132,35 @@ void append_ranges(const std::bitset<0x110000>& set, std::vector<ImWchar>& out) 
   }
 }
 
-// How the glyphs are rasterised: at `scale` pixels a point, with
-// `oversample_h` horizontal samples for Noto Sans, into an atlas `width`
-// pixels wide (0: ImGui's choice from the glyphs' area).
+// How the glyphs are rasterised: at `scale` pixels a point, into an atlas
+// `width` pixels wide (0: ImGui's choice from the glyphs' area).
 struct Bake {
   float scale;
-  int oversample_h;
   int width;
 };
+
+// The pixel height a CJK face is baked at for a text of `pixels`: the
+// text's, or more where its ideographs would be narrower than the smallest
+// em that stays legible.
+float cjk_pixels(const FontFace& cjk, float pixels, float scale) {
+  // Whole pixels, rounded up: FreeType rasterises at the whole pixels of the
+  // height, and its em must not fall below the smallest.
+  return std::max(pixels, std::ceil(CJK_MIN_EM * scale * cjk.height_per_em));
+}
 
 void add_fonts(FontSet& fonts, ImFontAtlas& atlas, const Bake& bake) {
   atlas.Clear();
   atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;  // the system draws the pointer
+  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  atlas.FontBuilderFlags = FONT_BUILDER_FLAGS;
   atlas.TexDesiredWidth = bake.width;
   fonts.fonts.clear();
   const auto add_cjk = [&](float pixels, const ImWchar* ranges) {
     if (!fonts.cjk) return;
     ImFontConfig cjk;
     cjk.MergeMode = true;
-    cjk.OversampleH = 1;
     set_name(cjk, "cjk");
-    add_face(atlas, cjk, *fonts.cjk, pixels, ranges);
+    add_face(atlas, cjk, *fonts.cjk, cjk_pixels(*fonts.cjk, pixels, bake.scale), ranges);
   };
   // The settings ImGui's AddFontDefault gives its face.
   const auto add_default = [&](float pixels, bool merge, const ImWchar* ranges) {
@@ -172,8 +176,6 @@ void add_fonts(FontSet& fonts, ImFontAtlas& atlas, const Bake& bake) {
     const ImWchar* ranges = fonts.size_ranges[size].data();
     const float pixels = size * bake.scale;
     ImFontConfig base;
-    base.OversampleH = bake.oversample_h;
-    base.OversampleV = 1;
     set_name(base, "noto-sans");
     fonts.fonts[size] = add_face(atlas, base, fonts.noto_sans, pixels, ranges);
     add_default(pixels, true, ranges);
@@ -197,39 +199,92 @@ int first_free_row(const ImFontAtlas& atlas) {
   return static_cast<int>(std::ceil(used)) + atlas.TexGlyphPadding;
 }
 
+struct FreeTypeLibrary {
+  FT_Library library = nullptr;
+  FreeTypeLibrary() {
+    if (FT_Init_FreeType(&library) != 0) library = nullptr;
+  }
+  ~FreeTypeLibrary() {
+    if (library) FT_Done_FreeType(library);
+  }
+  FreeTypeLibrary(const FreeTypeLibrary&) = delete;
+  FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
+};
+
+struct FaceCloser {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using FaceHandle = std::unique_ptr<FT_FaceRec_, FaceCloser>;
+
+// A face opened from its bytes with its Unicode character map selected, as
+// the toolkit's builder opens it; empty when FreeType refuses it.
+FaceHandle open_face(FT_Library library, std::span<const std::uint8_t> bytes, int index) {
+  FT_Face face = nullptr;
+  if (!library || FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &face) != 0) {
+    return nullptr;
+  }
+  FaceHandle owner(face);
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return nullptr;
+  return owner;
+}
+
+// FreeType's faces for the atlas's entries, opened as they are first asked
+// for while glyphs are added, and closed together after.
+struct GlyphFaces {
+  FreeTypeLibrary library;
+  std::map<const ImFontConfig*, FaceHandle> faces;
+
+  // The entry's face at its size, as the builder sets it: ascent minus
+  // descent the entry's whole pixels high.
+  FT_Face of(const ImFontConfig& cfg) {
+    auto [at, added] = faces.try_emplace(&cfg);
+    if (!added) return at->second.get();
+    const auto* data = static_cast<const std::uint8_t*>(cfg.FontData);
+    at->second = open_face(library.library, {data, static_cast<std::size_t>(cfg.FontDataSize)}, cfg.FontNo);
+    if (!at->second) return nullptr;
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    request.height = static_cast<FT_Long>(static_cast<std::uint32_t>(cfg.SizePixels) * 64);
+    if (FT_Request_Size(at->second.get(), &request) != 0) at->second.reset();
+    return at->second.get();
+  }
+};
+
+FT_Int32 glyph_load_flags(unsigned builder_flags) {
+  // How the toolkit's builder loads a glyph for its flags (outlines only).
+  FT_Int32 flags = FT_LOAD_NO_BITMAP;
+  if (builder_flags & ImGuiFreeTypeBuilderFlags_NoHinting) flags |= FT_LOAD_NO_HINTING;
+  if (builder_flags & ImGuiFreeTypeBuilderFlags_NoAutoHint) flags |= FT_LOAD_NO_AUTOHINT;
+  if (builder_flags & ImGuiFreeTypeBuilderFlags_ForceAutoHint) flags |= FT_LOAD_FORCE_AUTOHINT;
+  if (builder_flags & ImGuiFreeTypeBuilderFlags_LightHinting) {
+    flags |= FT_LOAD_TARGET_LIGHT;
+  } else if (builder_flags & ImGuiFreeTypeBuilderFlags_MonoHinting) {
+    flags |= FT_LOAD_TARGET_MONO;
+  } else {
+    flags |= FT_LOAD_TARGET_NORMAL;
+  }
+  return flags;
+}
+
 // Rasterises one character into the atlas's free rows for the font, from
-// the first face of its chain that has it, exactly as the build would (the
-// face's size, oversampling and offsets), and adds the glyph. False when
-// there is no room left.
-bool add_glyph(FontSet& fonts, ImFontAtlas& atlas, ImFont* font, char32_t c) {
+// the first face of its chain that has it, exactly as the toolkit's builder
+// would (the face's size, hinting, offsets and advance), and adds the glyph.
+// False when there is no room left.
+bool add_glyph(FontSet& fonts, ImFontAtlas& atlas, GlyphFaces& faces, ImFont* font, char32_t c) {
   for (ImFontConfig& cfg : atlas.ConfigData) {
     if (cfg.DstFont != font) continue;
-    const auto* data = static_cast<const unsigned char*>(cfg.FontData);
-    stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, cfg.FontNo))) continue;
-    const int glyph_index = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+    FT_Face face = faces.of(cfg);
+    if (!face) continue;
+    const FT_UInt glyph_index = FT_Get_Char_Index(face, c);
     if (!glyph_index) continue;
-    // The glyph on a scratch canvas of its own, then copied into the atlas.
-    // stb_truetype's packer (without stb_rect_pack) places a glyph larger
-    // than the canvas all the same and writes past it: the canvas holds the
-    // glyph's box, with the oversampling's extra pixels, whatever its size.
-    const float scale = stbtt_ScaleForPixelHeight(&info, cfg.SizePixels);
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBoxSubpixel(&info, glyph_index, scale * static_cast<float>(cfg.OversampleH),
-                                    scale * static_cast<float>(cfg.OversampleV), 0, 0, &x0, &y0, &x1, &y1);
-    if (x1 - x0 > atlas.TexWidth || y1 - y0 > atlas.TexHeight) return false;  // no room for it
-    const int side = static_cast<int>(std::ceil(cfg.SizePixels * 2)) + 8;
-    const int width = std::max(side * cfg.OversampleH, x1 - x0 + cfg.OversampleH);
-    const int height = std::max(side * cfg.OversampleV, y1 - y0 + cfg.OversampleV);
-    std::vector<unsigned char> canvas(std::size_t(width) * height);
-    stbtt_pack_context pack;
-    stbtt_packedchar glyph{};
-    if (!stbtt_PackBegin(&pack, canvas.data(), width, height, width, 0, nullptr)) return false;
-    stbtt_PackSetOversampling(&pack, static_cast<unsigned>(cfg.OversampleH), static_cast<unsigned>(cfg.OversampleV));
-    const bool packed = stbtt_PackFontRange(&pack, data, cfg.FontNo, cfg.SizePixels, static_cast<int>(c), 1, &glyph);
-    stbtt_PackEnd(&pack);
-    if (!packed) return false;
-    const int w = glyph.x1 - glyph.x0, h = glyph.y1 - glyph.y0, gap = atlas.TexGlyphPadding;
+    // The builder takes the character from the first face that maps it,
+    // and draws none when that face cannot load or render it.
+    if (FT_Load_Glyph(face, glyph_index, glyph_load_flags(cfg.FontBuilderFlags | atlas.FontBuilderFlags)) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0 || face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+      return true;
+    }
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    const int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows), gap = atlas.TexGlyphPadding;
     if (fonts.shelf_x + w + gap > atlas.TexWidth) {  // the next row
       fonts.shelf_y += fonts.shelf_height + gap;
       fonts.shelf_x = 0;
@@ -242,7 +297,7 @@ bool add_glyph(FontSet& fonts, ImFontAtlas& atlas, ImFont* font, char32_t c) {
     unsigned char* alpha = nullptr;
     atlas.GetTexDataAsAlpha8(&alpha, nullptr, nullptr);
     for (int row = 0; row < h; ++row) {
-      const unsigned char* from = &canvas[std::size_t(glyph.y0 + row) * width + glyph.x0];
+      const unsigned char* from = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
       const std::size_t at = std::size_t(y + row) * atlas.TexWidth + x;
       std::copy(from, from + w, alpha + at);
       if (atlas.TexPixelsRGBA32) {  // the converted copy the renderer uploads, when made
@@ -250,54 +305,29 @@ bool add_glyph(FontSet& fonts, ImFontAtlas& atlas, ImFont* font, char32_t c) {
       }
     }
     const float u = 1.0f / static_cast<float>(atlas.TexWidth), v = 1.0f / static_cast<float>(atlas.TexHeight);
-    const float off_x = cfg.GlyphOffset.x, off_y = cfg.GlyphOffset.y + std::floor(font->Ascent + 0.5f);
-    font->AddGlyph(&cfg, static_cast<ImWchar>(c), glyph.xoff + off_x, glyph.yoff + off_y, glyph.xoff2 + off_x,
-                   glyph.yoff2 + off_y, static_cast<float>(x) * u, static_cast<float>(y) * v,
-                   static_cast<float>(x + w) * u, static_cast<float>(y + h) * v, glyph.xadvance);
+    const float x0 = static_cast<float>(face->glyph->bitmap_left) + cfg.GlyphOffset.x;
+    const float y0 = static_cast<float>(-face->glyph->bitmap_top) + cfg.GlyphOffset.y + std::floor(font->Ascent + 0.5f);
+    const float advance = static_cast<float>((face->glyph->advance.x + 63) / 64);
+    font->AddGlyph(&cfg, static_cast<ImWchar>(c), x0, y0, x0 + static_cast<float>(w), y0 + static_cast<float>(h),
+                   static_cast<float>(x) * u, static_cast<float>(y) * v, static_cast<float>(x + w) * u,
+                   static_cast<float>(y + h) * v, advance);
     return true;
   }
   return true;  // no face has it: drawn as ImGui draws missing glyphs
 }
 
-// Proportions the atlas can hold. ImGui sizes a face by its ascent minus
-// descent and reserves room by the glyphs' boxes: a face whose em or line
-// height is a unit or two, or whose box is many ems across, makes glyphs
-// larger than any texture, and every character draws as a box. Real faces
-// stay far inside these (the tallest Arabic and Tibetan ones under 8 ems).
-bool sane_proportions(const stbtt_fontinfo& info) {
-  const unsigned char* head = info.data + info.head;
-  const int em = head[18] << 8 | head[19];
-  if (em < 16 || em > 16384) return false;
-  int ascent = 0, descent = 0, line_gap = 0;
-  stbtt_GetFontVMetrics(&info, &ascent, &descent, &line_gap);
-  if (ascent - descent < em / 4) return false;
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  stbtt_GetFontBoundingBox(&info, &x0, &y0, &x1, &y1);
-  const int most = 16 * em;
-  return std::max({std::abs(x0), std::abs(y0), std::abs(x1), std::abs(y1)}) <= most;
-}
-
 }  // namespace
 
 std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index) {
-  if (bytes.size() < 12 || bytes.size() > 0x7FFFFFFF) return std::nullopt;
-  // A collection's header lists its faces' offsets; check it lies inside.
-  if (std::memcmp(bytes.data(), "ttcf", 4) == 0 &&
-      (index < 0 || read_u32(bytes, 8) <= static_cast<std::uint32_t>(index) ||
-       bytes.size() < 16 + 4 * static_cast<std::size_t>(index))) {
-    return std::nullopt;
-  }
-  const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), index);
-  if (offset < 0 || !check_font_tables(bytes, static_cast<std::size_t>(offset)).ok()) return std::nullopt;
-  stbtt_fontinfo info;
-  if (!stbtt_InitFont(&info, bytes.data(), offset)) return std::nullopt;
-  const float per_pixel_height = stbtt_ScaleForPixelHeight(&info, 1.0f);
-  const float per_em = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
-  if (!(per_pixel_height > 0) || !(per_em > 0) || !std::isfinite(per_pixel_height) || !std::isfinite(per_em)) {
-    return std::nullopt;  // no units per em, or an ascent no higher than the descent
-  }
-  if (!sane_proportions(info)) return std::nullopt;
-  return FontFace{bytes, index};
+  if (bytes.size() > 0x7FFFFFFF || index > 0xFFFF || !check_table_directory(bytes, index).ok()) return std::nullopt;
+  FreeTypeLibrary library;
+  const FaceHandle face = open_face(library.library, bytes, index);
+  if (!face || !FT_IS_SCALABLE(face.get())) return std::nullopt;
+  const FaceMetrics metrics{face->units_per_EM, face->ascender, face->descender,
+                            static_cast<int>(face->bbox.xMin), static_cast<int>(face->bbox.yMin),
+                            static_cast<int>(face->bbox.xMax), static_cast<int>(face->bbox.yMax)};
+  if (!check_face_proportions(metrics).ok()) return std::nullopt;
+  return FontFace{bytes, index, static_cast<float>(face->ascender - face->descender) / face->units_per_EM};
 }
 
 std::vector<FontCandidate> cjk_candidates(Lang lang, std::optional<std::string> windir) {
@@ -371,9 +401,9 @@ void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_li
   fonts.ranges.push_back(0);
 
   // From the sharpest to the smallest, until the atlas fits: ImGui's width,
-  // the largest width, no horizontal oversampling, glyphs at scale 1.
+  // the largest width, glyphs at scale 1.
   const int limit = std::clamp(texture_limit, 256, LARGEST_ATLAS);
-  const Bake bakes[] = {{scale, 2, 0}, {scale, 2, limit}, {scale, 1, limit}, {1.0f, 1, limit}};
+  const Bake bakes[] = {{scale, 0}, {scale, limit}, {1.0f, limit}};
   const Bake* used = nullptr;
   for (const Bake& bake : bakes) {
     if (bake.scale > scale) continue;
@@ -404,9 +434,10 @@ bool refresh_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_
   fonts.texture_limit = texture_limit;
   if (fonts.pending.empty()) return false;
   std::set<ImFont*> grown;
+  GlyphFaces faces;
   for (const auto& [size, c] : fonts.pending) {
     ImFont* font = fonts.fonts[size];
-    if (!add_glyph(fonts, atlas, font, c)) {
+    if (!add_glyph(fonts, atlas, faces, font, c)) {
       build_fonts(fonts, atlas, scale, texture_limit);
       return true;
     }

@@ -10,9 +10,17 @@
 // Sizes are ImGui's pixel heights (SizePixels, a face's ascent minus its
 // descent): a 15-point text is a line 15 points high. Merged faces share the
 // line of the first: their glyphs sit on Noto Sans' baseline.
-// Each size is baked at size x DPI scale, unrounded, and drawn at 1 / scale,
-// so layout stays in logical points and glyphs stay sharp. The rasteriser
-// (stb_truetype) applies no hinting.
+// Each size is baked at size x DPI scale and drawn at 1 / scale, so layout
+// stays in logical points and glyphs stay sharp: a line is the size high,
+// unrounded, and FreeType (through the toolkit's FreeType builder)
+// rasterises the glyphs at its whole pixels with light hinting, which holds
+// horizontal strokes on the pixel grid and leaves the shapes' widths alone.
+//
+// In Chinese, Japanese and Korean the CJK face is baked at a pixel height
+// whose em is at least CJK_MIN_EM points: at the text styles' small sizes its
+// ideographs would otherwise be about 9.5 pixels wide at 100 %, where dense
+// characters run together. Latin text in those screens keeps its size (it
+// comes from Noto Sans, first in the chain), and so do the lines.
 //
 // The bytes of each face exist once for the life of the window and the atlas
 // reads them where they lie, at every rebuild: the embedded Noto Sans, ImGui's
@@ -28,12 +36,12 @@
 //
 // The atlas fits the renderer's largest texture (GL_MAX_TEXTURE_SIZE, 1024
 // on Windows' generic OpenGL 1.1): its width is capped at that, and when the
-// glyphs would still reach past it they are baked without horizontal
-// oversampling, and as a last resort at DPI scale 1 (drawn enlarged, blurred
-// but whole).
+// glyphs would still reach past it they are baked at DPI scale 1 (drawn
+// enlarged, blurred but whole).
 #pragma once
 
 #include <imgui.h>
+#include <imgui_freetype.h>
 
 #include <bitset>
 #include <cstdint>
@@ -61,20 +69,25 @@ struct FontCandidate {
 // then the two Noto CJK collection paths. Empty for the other languages.
 std::vector<FontCandidate> cjk_candidates(Lang lang, std::optional<std::string> windir);
 
-// One face of a font file, checked to be one stb_truetype can read.
+// One face of a font file, checked to be one FreeType opens.
 struct FontFace {
   std::span<const std::uint8_t> bytes;  // the whole file
   int index = 0;                        // the face in a collection
+  float height_per_em = 1.0f;           // ascent minus descent, in ems: a pixel height's em is height / this
 };
 
-// The face at `index` of the bytes, or nothing when they are not a font stb_truetype can read: too short, not a
-// font or collection, no such face, a table outside the file, a table it needs missing or too short; or when
-// its proportions would make glyphs no atlas holds (an em or a line height of a few units, a box of many ems).
+// The face at `index` of the bytes, or nothing when FreeType does not open it as a scalable face with a Unicode
+// character map (not a font or collection, no such face, damaged tables), or when its proportions would make
+// glyphs no atlas holds (base/font_tables.h).
 std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index);
 
 // Text sizes the window draws, in points: the text styles (Small 12.5,
 // Body and Button 15, Heading 20) and the sizes the screens set directly.
 inline constexpr float FONT_SIZES[] = {12.5f, 13.5f, 14.0f, 14.5f, 15.0f, 15.5f, 20.0f, 24.0f, 26.0f};
+// No CJK glyph is drawn with an em below this, in points.
+inline constexpr float CJK_MIN_EM = 12.0f;
+// How FreeType hints the glyphs.
+inline constexpr unsigned FONT_BUILDER_FLAGS = ImGuiFreeTypeBuilderFlags_LightHinting;
 // The Monospace text style.
 inline constexpr float MONOSPACE_SIZE = 14.0f;
 // The folder field's text.

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -99,9 +100,15 @@ ImVec2 text_size(Ui& ui, std::string_view text, float size, float wrap) {
   if (wrap <= 0) return ImGui::CalcTextSize(text.data(), text.data() + text.size());
   const std::vector<TextLine> lines = wrapped_lines(ImGui::GetFont(), text, wrap);
   float width = 0;
+  // Each line's width rounded up to a whole point as break_lines measured
+  // it. ImGui::CalcTextSize rounds by adding 0.99999 in single precision,
+  // which past 256 points turns a whole width into the next one: a line
+  // exactly as wide as the column would measure a point wider.
   for (const TextLine& line : lines) {
     const std::string_view part = line_text(text, line);
-    width = std::max(width, ImGui::CalcTextSize(part.data(), part.data() + part.size()).x);
+    const float line_width =
+        ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0.0f, part.data(), part.data() + part.size()).x;
+    width = std::max(width, std::ceil(line_width));
   }
   return ImVec2(width, static_cast<float>(lines.size()) * ImGui::GetFontSize());
 }
