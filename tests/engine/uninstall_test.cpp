@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "base/path.h"
 #include "base/utf.h"
 #include "install/install.h"
@@ -111,9 +109,11 @@ TEST_F(UninstallTest, RunningApplicationFailsAfterRetriesWithShortcutsAndRegistr
   HANDLE running = start_process(Launch{app, {}, {}, dir}, &pid);
   ASSERT_TRUE(running);
   Sleep(300);
-  const auto start = std::chrono::steady_clock::now();
-  const Status result = run_uninstall(dir, false, sink);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  int pauses = 0;
+  const Status result = run_uninstall(dir, false, sink, [&](DWORD ms) {
+    EXPECT_EQ(ms, 300u);
+    ++pauses;
+  });
   TerminateProcess(running, 0);
   WaitForSingleObject(running, 5000);
   CloseHandle(running);
@@ -121,7 +121,7 @@ TEST_F(UninstallTest, RunningApplicationFailsAfterRetriesWithShortcutsAndRegistr
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().rfind(app + ": ", 0), 0u) << result.error();
   EXPECT_NE(result.error().find(" (os error "), std::string::npos) << result.error();
-  EXPECT_GE(elapsed, std::chrono::milliseconds(2700));
+  EXPECT_EQ(pauses, 10) << "a running image is busy for a while: every attempt was made";
   EXPECT_FALSE(exists(start_menu_shortcut_path(folders)));
   EXPECT_FALSE(uninstall_key_exists());
   ASSERT_EQ(sink.reports.size(), 2u) << "no report after the failure";

@@ -10,36 +10,69 @@
 namespace setup {
 namespace {
 
-TEST(WithRetries, TenAttemptsWithAPauseAfterEachFailure) {
+TEST(WithRetries, TenAttemptsWithAPauseAfterEachFailureThatCanPass) {
   int attempts = 0;
   std::vector<DWORD> pauses;
   const Status result = with_retries(
       [&] {
         ++attempts;
-        return Status::failure("attempt " + std::to_string(attempts));
+        return Status::failure("attempt " + std::to_string(attempts), ERROR_SHARING_VIOLATION);
       },
       [&](DWORD ms) { pauses.push_back(ms); });
   EXPECT_EQ(attempts, 10);
   EXPECT_EQ(pauses, std::vector<DWORD>(10, 300)) << "the last failure is followed by a pause too";
   EXPECT_EQ(result.error(), "attempt 10") << "the error of the last attempt is the result";
+  EXPECT_EQ(result.system_code(), static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
 }
 
 TEST(WithRetries, FirstSuccessEndsTheLoop) {
   int attempts = 0;
   int pauses = 0;
   const Status result = with_retries(
-      [&] { return ++attempts < 4 ? Status::failure("busy") : Status::success(); }, [&](DWORD) { ++pauses; });
+      [&] { return ++attempts < 4 ? Status::failure("busy", ERROR_LOCK_VIOLATION) : Status::success(); },
+      [&](DWORD) { ++pauses; });
   EXPECT_TRUE(result.ok());
   EXPECT_EQ(attempts, 4);
   EXPECT_EQ(pauses, 3);
 }
 
-TEST(WithExtension, ReplacesTheFileNamesExtension) {
-  EXPECT_EQ(with_extension("C:\\a b\\velmora-dps-meter.exe", "exe.new"), "C:\\a b\\velmora-dps-meter.exe.new");
-  EXPECT_EQ(with_extension("C:\\d\\uninstall.exe", "exe.new"), "C:\\d\\uninstall.exe.new");
-  EXPECT_EQ(with_extension("C:\\d.x\\noext", "exe.new"), "C:\\d.x\\noext.exe.new");
-  EXPECT_EQ(with_extension("C:\\d\\archive.tar.gz", "exe.new"), "C:\\d\\archive.tar.exe.new");
-  EXPECT_EQ(with_extension("C:\\d\\.hidden", "exe.new"), "C:\\d\\.hidden.exe.new");
+// Only what another process causes and ends by itself is waited for; a
+// failure that no waiting mends is the result of the first attempt.
+TEST(WithRetries, OnlyFailuresThatCanPassAreTriedAgain) {
+  const struct {
+    std::uint32_t code;
+    bool retried;
+  } cases[] = {
+      {ERROR_SHARING_VIOLATION, true},  // a scanner or the indexer has it open
+      {ERROR_LOCK_VIOLATION, true},
+      {ERROR_ACCESS_DENIED, true},      // a running image, a deletion still pending
+      {ERROR_DELETE_PENDING, true},
+      {ERROR_DIR_NOT_EMPTY, true},      // entries still pending deletion
+      {ERROR_USER_MAPPED_FILE, true},
+      {ERROR_DISK_FULL, false},
+      {ERROR_HANDLE_DISK_FULL, false},
+      {ERROR_BAD_PATHNAME, false},
+      {ERROR_INVALID_NAME, false},
+      {ERROR_PATH_NOT_FOUND, false},
+      {ERROR_FILENAME_EXCED_RANGE, false},
+      {ERROR_WRITE_PROTECT, false},
+      {ERROR_FILE_EXISTS, false},
+      {0, false},  // no system code: "out of memory" and the like
+  };
+  for (const auto& c : cases) {
+    int attempts = 0;
+    int pauses = 0;
+    const Status result = with_retries(
+        [&] {
+          ++attempts;
+          return Status::failure("failed", c.code);
+        },
+        [&](DWORD) { ++pauses; });
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(can_pass(c.code), c.retried) << c.code;
+    EXPECT_EQ(attempts, c.retried ? 10 : 1) << c.code;
+    EXPECT_EQ(pauses, c.retried ? 10 : 0) << c.code;
+  }
 }
 
 TEST(TempCopyName, ExactPrefixAndSuffix) {

@@ -1,7 +1,5 @@
 #include "install/self_removal.h"
 
-#include <windows.h>
-
 #include "base/path.h"
 #include "base/utf.h"
 #include "install/retry.h"
@@ -15,88 +13,62 @@
 
 namespace setup {
 
-namespace {
-
-std::wstring join_wide(std::wstring_view folder, std::wstring_view name) {
-  std::wstring out(folder);
-  if (!out.empty() && out.back() != L'\\' && out.back() != L'/') out.push_back(L'\\');
-  out.append(name);
-  return out;
-}
-
-}  // namespace
-
 std::string temp_copy_path(std::uint32_t pid) {
   return join_path(temp_folder(), std::string(TEMP_COPY_PREFIX) + std::to_string(pid) + ".exe");
 }
 
 Status hand_off_self_removal(std::string_view install_dir) {
-  const std::uint32_t pid = GetCurrentProcessId();
+  const std::uint32_t pid = current_process_id();
   const std::string copy = temp_copy_path(pid);
-  const std::wstring copy_w = utf16_from_utf8(copy);
   const std::string running = running_exe_path().value_or(std::string());
-  if (!is_absolute_path(copy)) return Status::failure(path_error(copy, ERROR_BAD_PATHNAME));
+  if (!is_absolute_path(copy)) return path_failure(copy, ERROR_BAD_PATHNAME);
   // The moved file keeps its attributes; the sweep must be able to delete it.
   clear_blocking_attributes(running);
 
-  // No MOVEFILE_COPY_ALLOWED: across volumes the move must fail, since a copy
-  // would leave the locked original behind.
-  if (MoveFileExW(utf16_from_utf8(running).c_str(), copy_w.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  // A plain rename: across volumes the move must fail, since a copy would
+  // leave the locked original behind.
+  if (rename_replacing(running, copy).ok()) {
     // Needs administrator rights and usually fails; the sweep deletes the copy then.
-    MoveFileExW(copy_w.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    delete_at_restart(copy);
     return Status::success();
   }
 
   // The copy will delete the uninstaller only if it is still this file: by
   // the time it runs, another install may have put its own in its place.
   const auto identity = file_identity_not_followed(running);
-  if (!identity) {
+  if (!identity.ok()) {
     // A file system without file ids cannot tell this uninstaller from one
     // that takes its place later: the file stays rather than risk that.
-    if (GetLastError() == ERROR_NOT_SUPPORTED) return Status::success();
-    return Status::failure(path_error(running, GetLastError()));
+    if (identity.status().system_code() == ERROR_NOT_SUPPORTED) return Status::success();
+    return identity.status();
   }
-  const std::string source = running_exe_path().value_or(std::string());
-  if (!CopyFileW(utf16_from_utf8(source).c_str(), copy_w.c_str(), FALSE)) {
-    return Status::failure(path_error(copy, GetLastError()));
-  }
-  // A handle keeps naming this process after it has ended; its id may
-  // be given to another process by the time the copy looks it up.
-  UniqueHandle self;
-  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), self.receive(),
-                       SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0)) {
-    return Status::failure(path_error(copy, GetLastError()));
-  }
-  const HANDLE inherited[] = {self.get()};
-  const auto handle_value = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(self.get()));
+  if (Status copied = copy_file_over(running, copy); !copied.ok()) return copied;
+  // The copy waits on a handle rather than on the id alone: the id may be
+  // given to another process by the time the copy looks it up.
+  auto self = inheritable_handle_of_this_process();
+  if (!self.ok()) return path_failure(copy, self.status().system_code());
+  const HANDLE inherited[] = {self.value().get()};
   return start_detached(copy,
                         {"/_cleanup", std::string(install_dir), "/_wait", std::to_string(pid), "/_handle",
-                         std::to_string(handle_value), "/_identity", identity_argument(*identity)},
+                         std::to_string(handle_number(self.value().get())), "/_identity",
+                         identity_argument(identity.value())},
                         temp_folder(), inherited);
 }
 
 namespace {
 
-// The uninstaller's process: the inherited handle when it is a handle of a
-// process with the given id (of any process when no id was given), else the
-// process that has the id now.
-UniqueHandle uninstaller_process(const CleanupJob& job) {
-  if (job.wait_handle) {
-    const HANDLE inherited = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(*job.wait_handle));
-    const DWORD pid = GetProcessId(inherited);  // 0 for anything but a process handle
-    if (pid != 0 && (!job.wait_pid || pid == *job.wait_pid)) return UniqueHandle(inherited);
-  }
-  return UniqueHandle(OpenProcess(SYNCHRONIZE, FALSE, job.wait_pid.value_or(0)));
-}
-
 // True when the uninstaller was deleted; false when it is missing, is
 // another file, or stayed busy through all attempts.
-bool delete_uninstaller(const std::wstring& path, const FileIdentity& identity) {
-  IdentityDeletion outcome = IdentityDeletion::Failed;
-  (void)with_retries([&] {
-    outcome = delete_file_with_identity(path, identity);
-    return outcome == IdentityDeletion::Failed ? Status::failure("busy") : Status::success();
-  });
+bool delete_uninstaller(const std::wstring& path, const FileIdentity& identity, const Pause& pause) {
+  std::optional<IdentityDeletion> outcome;
+  (void)with_retries(
+      [&] {
+        auto deleted = delete_file_with_identity(path, identity);
+        if (!deleted.ok()) return deleted.status();
+        outcome = deleted.value();
+        return Status::success();
+      },
+      pause);
   return outcome == IdentityDeletion::Deleted;
 }
 
@@ -145,21 +117,21 @@ std::optional<FileIdentity> identity_from_argument(std::string_view text) {
   return FileIdentity{static_cast<std::uint32_t>(*serial), *id};
 }
 
-void run_cleanup(const CleanupJob& job) {
-  if (const UniqueHandle process = uninstaller_process(job); process) {
-    WaitForSingleObject(process.get(), CLEANUP_WAIT_MS);
+void run_cleanup(const CleanupJob& job, const Pause& pause) {
+  if (const WaitedProcess uninstaller = process_to_wait_for(job.wait_handle, job.wait_pid); uninstaller.process) {
+    (void)wait_for_exit(uninstaller.process.get(), CLEANUP_WAIT_MS);
   }
   // A relative folder would be looked up in the temporary folder, the copy's
   // working folder, where no uninstaller of ours belongs.
   if (!is_absolute_path(utf8_from_utf16(job.dir))) return;
   const auto identity = identity_from_argument(job.uninstaller_identity.value_or(std::string()));
   if (!identity) return;
-  const std::wstring uninstaller = join_wide(job.dir, utf16_from_utf8(UNINSTALLER_EXE));
+  const std::wstring uninstaller = join_path(job.dir, utf16_from_utf8(UNINSTALLER_EXE));
   // Under the lock no install writes into the folder while its uninstaller
   // and the folder go; one that ran in between and put its own uninstaller
   // there is told apart by the identity.
   (void)run_locked([&] {
-    if (delete_uninstaller(uninstaller, *identity)) remove_empty_folder(job.dir);
+    if (delete_uninstaller(uninstaller, *identity, pause)) remove_empty_folder(job.dir);
     return Status::success();
   });
 }
@@ -176,17 +148,11 @@ void delete_stale_copies() {
   const std::string running = running_exe_path().value_or(std::string());
   const std::string temp = temp_folder();
   if (temp.empty()) return;
-  WIN32_FIND_DATAW entry;
-  const UniqueFindHandle find(FindFirstFileExW(utf16_from_utf8(join_path(temp, "*")).c_str(), FindExInfoBasic, &entry,
-                                               FindExSearchNameMatch, nullptr, 0));
-  if (!find) return;
-  do {
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const std::string name = utf8_from_utf16(entry.cFileName);
+  for (const std::string& name : file_names_in(temp)) {
     if (!is_temp_copy_name(name)) continue;
     const std::string path = join_path(temp, name);
     if (!same_path(path, running)) (void)delete_own_file(path);
-  } while (FindNextFileW(find.get(), &entry));
+  }
 }
 
 }  // namespace

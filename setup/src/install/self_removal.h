@@ -18,6 +18,7 @@
 
 #include "base/result.h"
 #include "sys/file_identity.h"
+#include "sys/pause.h"
 
 namespace setup {
 
@@ -51,7 +52,7 @@ struct CleanupJob {
 // 300 ms apart), and after that removes the folder if it is empty. Without
 // an identity it deletes nothing: any uninstall.exe there might be another
 // installation's by now. Reports nothing.
-void run_cleanup(const CleanupJob& job);
+void run_cleanup(const CleanupJob& job, const Pause& pause = system_pause);
 
 // The identity as one argument: the volume serial in 8 and the file id in
 // 16 hexadecimal digits, joined by '-'; and back, nothing for other text.

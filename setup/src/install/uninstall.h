@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "install/progress.h"
+#include "sys/pause.h"
 
 namespace setup {
 
@@ -21,7 +22,9 @@ namespace setup {
 // folder's uninstaller its removal is handed to the self-removal protocol, so
 // on success the file (and the folder) may still exist until this process
 // has ended. Changes the process's current folder to the temporary folder.
-Status run_uninstall(std::string_view install_dir, bool delete_user_data, ProgressSink& sink);
+// Every pause between attempts goes through `pause`.
+Status run_uninstall(std::string_view install_dir, bool delete_user_data, ProgressSink& sink,
+                     const Pause& pause = system_pause);
 
 // Whether an uninstall of the folder has anything to remove: a registration
 // naming it, the application or the uninstaller in it. Asked under the

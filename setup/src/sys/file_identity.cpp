@@ -5,6 +5,7 @@
 #include "base/path.h"
 #include "base/utf.h"
 #include "sys/handles.h"
+#include "sys/os_error.h"
 
 namespace setup {
 
@@ -41,8 +42,9 @@ std::optional<FileIdentity> file_identity(HANDLE handle) {
 
 std::optional<FileIdentity> file_identity(std::string_view path) { return identity_at(path, 0); }
 
-std::optional<FileIdentity> file_identity_not_followed(std::string_view path) {
-  return identity_at(path, FILE_FLAG_OPEN_REPARSE_POINT);
+Expected<FileIdentity> file_identity_not_followed(std::string_view path) {
+  if (const auto identity = identity_at(path, FILE_FLAG_OPEN_REPARSE_POINT)) return *identity;
+  return path_failure(path, GetLastError());
 }
 
 IdentifiedFolder identified_folder(std::string_view path) { return {std::string(path), file_identity(path)}; }

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace setup {
 
 struct FileIdentity {
@@ -26,8 +28,9 @@ struct FileIdentity {
 // deletion.
 std::optional<FileIdentity> file_identity(std::string_view path);
 // The same for what is at the path itself: a link there is not followed, so
-// it is the link's own identity, never its target's.
-std::optional<FileIdentity> file_identity_not_followed(std::string_view path);
+// it is the link's own identity, never its target's. Fails with the path
+// error text, with ERROR_NOT_SUPPORTED on a file system that keeps no ids.
+Expected<FileIdentity> file_identity_not_followed(std::string_view path);
 // A volume's serial number and a file's index as an identity; nothing for
 // the indexes (0, all ones) of file systems that keep none.
 std::optional<FileIdentity> identity_from_index(std::uint32_t volume_serial, std::uint64_t file_index);

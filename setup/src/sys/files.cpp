@@ -15,7 +15,7 @@ namespace setup {
 
 namespace {
 
-Status failed(std::string_view path, DWORD code = GetLastError()) { return Status::failure(path_error(path, code)); }
+Status failed(std::string_view path, DWORD code = GetLastError()) { return path_failure(path, code); }
 
 bool is_directory(const std::wstring& path) {
   const DWORD a = GetFileAttributesW(path.c_str());
@@ -121,9 +121,30 @@ Status rename_replacing(std::string_view from, std::string_view to) {
   return failed(to);
 }
 
+Status copy_file_over(std::string_view from, std::string_view to) {
+  if (CopyFileW(utf16_from_utf8(from).c_str(), utf16_from_utf8(to).c_str(), FALSE)) return Status::success();
+  return failed(to);
+}
+
 Status delete_file(std::string_view path) {
   if (DeleteFileW(utf16_from_utf8(path).c_str())) return Status::success();
   return failed(path);
+}
+
+void delete_at_restart(std::string_view path) {
+  MoveFileExW(utf16_from_utf8(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+std::vector<std::string> file_names_in(std::string_view folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW entry;
+  const UniqueFindHandle find(FindFirstFileExW(utf16_from_utf8(join_path(folder, "*")).c_str(), FindExInfoBasic, &entry,
+                                               FindExSearchNameMatch, nullptr, 0));
+  if (!find) return names;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(utf8_from_utf16(entry.cFileName));
+  } while (FindNextFileW(find.get(), &entry));
+  return names;
 }
 
 void clear_blocking_attributes(std::wstring_view path) {
@@ -219,16 +240,6 @@ std::optional<std::uint64_t> file_size(std::string_view path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(utf16_from_utf8(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
   return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-std::string with_extension(std::string_view path, std::string_view extension) {
-  const std::size_t name_start = path.find_last_of("\\/") + 1;  // npos + 1 == 0
-  const std::size_t dot = path.rfind('.');
-  std::string out(path);
-  if (dot != std::string_view::npos && dot > name_start) out.resize(dot);
-  out.push_back('.');
-  out.append(extension);
-  return out;
 }
 
 namespace {
@@ -393,21 +404,22 @@ void remove_empty_folder(std::wstring_view path) {
   }
 }
 
-IdentityDeletion delete_file_with_identity(std::wstring_view path, const FileIdentity& expected) {
+Expected<IdentityDeletion> delete_file_with_identity(std::wstring_view path, const FileIdentity& expected) {
   const UniqueHandle file(CreateFileW(std::wstring(path).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? IdentityDeletion::Missing
-                                                                          : IdentityDeletion::Failed;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return IdentityDeletion::Missing;
+    return failed(utf8_from_utf16(path), error);
   }
   if (file_identity(file.get()) != expected) return IdentityDeletion::Different;
   if (const auto tag = attribute_tag(file.get())) {
     clear_attributes_through(file.get(), tag->FileAttributes,
                              FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   }
-  return mark_for_deletion(file.get()) ? IdentityDeletion::Deleted : IdentityDeletion::Failed;
+  if (!mark_for_deletion(file.get())) return failed(utf8_from_utf16(path));
+  return IdentityDeletion::Deleted;
 }
 
 }  // namespace setup

@@ -92,7 +92,7 @@ void signal_quit() {
   if (event) SetEvent(event.get());
 }
 
-void close_running_app(const RunningList& running, std::string_view app_path) {
+void close_running_app(const RunningList& running, std::string_view app_path, const Pause& pause) {
   signal_quit();
   bool mutex_released = false;
   for (int check = 0; check < mutex_checks; ++check) {
@@ -100,20 +100,20 @@ void close_running_app(const RunningList& running, std::string_view app_path) {
       mutex_released = true;
       break;
     }
-    Sleep(mutex_check_pause_ms);
+    pause(mutex_check_pause_ms);
   }
   for (const std::uint32_t pid : running) {
     if (pid != 0) end_process(pid, app_path, mutex_released);
   }
 }
 
-void wait_for_app_exit(std::string_view install_dir, RunningScope scope) {
+void wait_for_app_exit(std::string_view install_dir, RunningScope scope, const Pause& pause) {
   for (int check = 0; check < silent_checks; ++check) {
     if (find_running_app(install_dir, scope).empty()) return;
-    Sleep(silent_check_pause_ms);
+    pause(silent_check_pause_ms);
   }
   const RunningList running = find_running_app(install_dir, scope);
-  if (!running.empty()) close_running_app(running, join_path(install_dir, APP_EXE));
+  if (!running.empty()) close_running_app(running, join_path(install_dir, APP_EXE), pause);
 }
 
 void launch_app(std::string_view install_dir) {

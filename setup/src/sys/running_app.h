@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sys/pause.h"
+
 namespace setup {
 
 using RunningList = std::vector<std::uint32_t>;
@@ -43,11 +45,12 @@ void signal_quit();
 // to finish exiting by itself (it may still be writing its settings);
 // otherwise, or if it has not ended by then, it is terminated with exit code 1
 // and waited for up to 5 s. Entries 0 are asked to quit but never terminated.
-void close_running_app(const RunningList& running, std::string_view app_path);
+void close_running_app(const RunningList& running, std::string_view app_path, const Pause& pause = system_pause);
 // For the silent modes: gives a running copy (of the scope) about 10 s to
 // exit without being asked, then closes it as above. When none of the scope
 // runs by then, nothing is asked to quit.
-void wait_for_app_exit(std::string_view install_dir, RunningScope scope = RunningScope::AnyCopy);
+void wait_for_app_exit(std::string_view install_dir, RunningScope scope = RunningScope::AnyCopy,
+                       const Pause& pause = system_pause);
 // Starts install_dir\APP_EXE with no arguments in install_dir; a failure is
 // ignored.
 void launch_app(std::string_view install_dir);
