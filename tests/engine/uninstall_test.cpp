@@ -163,29 +163,11 @@ TEST_F(UninstallTest, LinkInsideFightHistoryIsNeverFollowed) {
   RemoveDirectoryW(utf16_from_utf8(link).c_str());
 }
 
-// The Programs folder under a drive letter of its own, as subst or a mapped
-// network drive gives it; under Wine a drive letter is a symbolic link in
-// the prefix's dosdevices folder.
-std::string map_drive_to(const std::string& folder) {
-  const std::string drive = "P:";
-  if (!DefineDosDeviceW(0, utf16_from_utf8(drive).c_str(), utf16_from_utf8(folder).c_str()) ||
-      !exists(drive + "\\")) {
-    char prefix[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH);
-    const auto unix_folder = unix_path(folder);
-    if (n == 0 || n >= MAX_PATH || !unix_folder) return {};
-    const std::string link = std::string(prefix) + "/dosdevices/p:";
-    run_and_wait(Launch{"", {"/bin/ln", "-sfn", *unix_folder, link}});
-    // Wine starts a Linux program without waiting for it: watch for the drive.
-    for (int i = 0; i < 100 && !exists(drive + "\\"); ++i) Sleep(50);
-  }
-  return exists(drive + "\\") ? drive : std::string();
-}
-
 // Whether the registration and the shortcuts belong to the folder being
 // removed does not depend on the name the uninstall is given for it.
 TEST_F(UninstallTest, TheSameFolderUnderAnotherDriveLetterTakesItsRegistrationAndShortcuts) {
-  const std::string drive = map_drive_to(join_path(folders.local_app_data, PROGRAMS_SUBDIR));
+  // The Programs folder under a drive letter of its own.
+  const std::string drive = map_drive_to(join_path(folders.local_app_data, PROGRAMS_SUBDIR), 'P');
   ASSERT_FALSE(drive.empty()) << "no drive letter for the Programs folder";
   const std::string same_dir = join_path(drive + "\\", PRODUCT_NAME);
   ASSERT_TRUE(exists(join_path(same_dir, APP_EXE)));
@@ -198,7 +180,7 @@ TEST_F(UninstallTest, TheSameFolderUnderAnotherDriveLetterTakesItsRegistrationAn
   EXPECT_FALSE(exists(start_menu_shortcut_path(folders)));
   EXPECT_FALSE(exists(desktop_shortcut_path(folders)));
   EXPECT_FALSE(anything_to_uninstall(dir));
-  DefineDosDeviceW(DDD_REMOVE_DEFINITION, utf16_from_utf8(drive).c_str(), nullptr);
+  unmap_drive(drive);
 }
 
 }  // namespace

@@ -72,54 +72,68 @@ bool delete_uninstaller(const std::wstring& path, const FileIdentity& identity, 
   return outcome == IdentityDeletion::Deleted;
 }
 
-// All the value's digits, upper ones first (8 for 32 bits, 16 for 64).
-template <class Unsigned>
-void append_hex(std::string& out, Unsigned value) {
-  constexpr char digits[] = "0123456789abcdef";
-  for (int shift = static_cast<int>(sizeof value) * 8 - 4; shift >= 0; shift -= 4) {
-    out.push_back(digits[(value >> shift) & 0xF]);
-  }
+constexpr char hex_digits[] = "0123456789abcdef";
+
+std::optional<std::uint8_t> hex_digit(char c) {
+  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+  return std::nullopt;
 }
 
-std::optional<std::uint64_t> hex_number(std::string_view text) {
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    value <<= 4;
-    if (c >= '0' && c <= '9') {
-      value |= static_cast<std::uint64_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      value |= static_cast<std::uint64_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      value |= static_cast<std::uint64_t>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
+// Bytes as hexadecimal digits, the last byte first (the id as one number).
+std::string hex_of_bytes(const std::uint8_t* bytes, std::size_t count) {
+  std::string out;
+  for (std::size_t i = count; i-- > 0;) {
+    out.push_back(hex_digits[bytes[i] >> 4]);
+    out.push_back(hex_digits[bytes[i] & 0xF]);
   }
-  return value;
+  return out;
 }
+
+// The reverse of hex_of_bytes; false for anything but 2 * count digits.
+bool bytes_of_hex(std::string_view text, std::uint8_t* bytes, std::size_t count) {
+  if (text.size() != 2 * count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto high = hex_digit(text[2 * (count - 1 - i)]);
+    const auto low = hex_digit(text[2 * (count - 1 - i) + 1]);
+    if (!high || !low) return false;
+    bytes[i] = static_cast<std::uint8_t>(*high << 4 | *low);
+  }
+  return true;
+}
+
+constexpr std::size_t serial_bytes = 8, id_bytes = 16;
 
 }  // namespace
 
 std::string identity_argument(const FileIdentity& identity) {
-  std::string out;
-  append_hex(out, identity.volume_serial);
-  out.push_back('-');
-  append_hex(out, identity.file_id);
-  return out;
+  std::uint8_t serial[serial_bytes];
+  for (std::size_t i = 0; i < serial_bytes; ++i) serial[i] = static_cast<std::uint8_t>(identity.volume_serial >> (8 * i));
+  return hex_of_bytes(serial, serial_bytes) + '-' + hex_of_bytes(identity.file_id.data(), id_bytes);
 }
 
 std::optional<FileIdentity> identity_from_argument(std::string_view text) {
-  constexpr std::size_t serial_digits = 8, id_digits = 16;
-  if (text.size() != serial_digits + 1 + id_digits || text[serial_digits] != '-') return std::nullopt;
-  const auto serial = hex_number(text.substr(0, serial_digits));
-  const auto id = hex_number(text.substr(serial_digits + 1));
-  if (!serial || !id) return std::nullopt;
-  return FileIdentity{static_cast<std::uint32_t>(*serial), *id};
+  const std::size_t serial_digits = 2 * serial_bytes;
+  if (text.size() != serial_digits + 1 + 2 * id_bytes || text[serial_digits] != '-') return std::nullopt;
+  std::uint8_t serial[serial_bytes];
+  FileIdentity identity;
+  if (!bytes_of_hex(text.substr(0, serial_digits), serial, serial_bytes) ||
+      !bytes_of_hex(text.substr(serial_digits + 1), identity.file_id.data(), id_bytes)) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < serial_bytes; ++i) identity.volume_serial |= std::uint64_t{serial[i]} << (8 * i);
+  return identity;
 }
 
 void run_cleanup(const CleanupJob& job, const Pause& pause) {
   if (const WaitedProcess uninstaller = process_to_wait_for(job.wait_handle, job.wait_pid); uninstaller.process) {
-    (void)wait_for_exit(uninstaller.process.get(), CLEANUP_WAIT_MS);
+    // The handle names the uninstaller itself, however long it runs: its
+    // window may stay on its last screen for as long as the player leaves
+    // it there. A process found by its id alone may be another one that got
+    // the id meanwhile, and is waited for only so long.
+    const auto limit = uninstaller.through_inherited_handle ? std::nullopt : std::optional(CLEANUP_WAIT_MS);
+    (void)wait_for_exit(uninstaller.process.get(), limit);
   }
   // A relative folder would be looked up in the temporary folder, the copy's
   // working folder, where no uninstaller of ours belongs.

@@ -258,9 +258,14 @@ std::optional<FILE_ATTRIBUTE_TAG_INFO> attribute_tag(HANDLE handle) {
   return info;
 }
 
+DWORD set_information(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size) {
+  return SetFileInformationByHandle(handle, kind, information, size) ? 0 : GetLastError();
+}
+
 bool mark_for_deletion(HANDLE handle) {
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  const DWORD error = delete_through_handle(handle, set_information);
+  SetLastError(error);
+  return error == 0;
 }
 
 // A read-only file or folder cannot be marked for deletion.
@@ -356,6 +361,33 @@ bool leads_to_empty_folder(const std::wstring& path) {
 }
 
 }  // namespace
+
+bool refuses_extended_disposition(unsigned long error) {
+  switch (error) {
+    case ERROR_INVALID_PARAMETER:  // FAT and exFAT; a system without the class
+    case ERROR_NOT_SUPPORTED:      // network redirectors
+    case ERROR_INVALID_FUNCTION:   // file systems that know no such request
+      return true;
+    default:
+      return false;
+  }
+}
+
+static_assert(DISPOSITION_INFO_EX_CLASS == FileIdExtdDirectoryRestartInfo + 1, "the class after the last one MinGW knows");
+
+unsigned long delete_through_handle(HANDLE handle, const SetFileInformation& set) {
+  // The name goes at once, although another process (Explorer, the search
+  // indexer, a virus scanner) still has the file or folder open: its folder
+  // is empty as soon as its last entry has been deleted.
+  FILE_DISPOSITION_INFO_EX extended{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
+                                    FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
+  const DWORD error = set(handle, DISPOSITION_INFO_EX_CLASS, &extended, sizeof extended);
+  if (!refuses_extended_disposition(error)) return error;
+  // Where the class is refused the classic deletion is all there is: the
+  // name stays until the last handle on the file is closed.
+  FILE_DISPOSITION_INFO classic{TRUE};
+  return set(handle, FileDispositionInfo, &classic, sizeof classic);
+}
 
 FolderVerdict judge_folder(bool listed_as_reparse_point, unsigned long handle_attributes,
                            unsigned long handle_reparse_tag) {

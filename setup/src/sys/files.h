@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -107,6 +108,24 @@ enum class FolderVerdict {
 };
 FolderVerdict judge_folder(bool listed_as_reparse_point, unsigned long handle_attributes,
                            unsigned long handle_reparse_tag);
+
+// Deleting a file or folder through a handle opened with DELETE access, as
+// every deletion here that must not follow a name does: first with POSIX
+// semantics (FileDispositionInfoEx), under which the name is gone at once
+// even while other processes hold the file open; where the file system
+// refuses that class, the classic way (FileDispositionInfo), under which the
+// name stays until the last handle closes. The seam takes the call that sets
+// the information, returning 0 or the error code.
+// FileDispositionInfoEx, which Windows 10 1607 and later know; MinGW's
+// headers declare it for no _WIN32_WINNT that a build can use.
+inline constexpr auto DISPOSITION_INFO_EX_CLASS = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+using SetFileInformation =
+    std::function<unsigned long(HANDLE, FILE_INFO_BY_HANDLE_CLASS, void* information, unsigned long size)>;
+// True for the errors with which a file system refuses the extended class
+// (FAT, exFAT, network shares, systems before it existed).
+bool refuses_extended_disposition(unsigned long error);
+// 0 or the error code of the last attempt.
+unsigned long delete_through_handle(HANDLE handle, const SetFileInformation& set);
 
 enum class IdentityDeletion {
   Deleted,
