@@ -104,7 +104,9 @@ TEST_F(UninstallTest, SecondRunAfterAPartialOneSucceeds) {
   EXPECT_TRUE(run_uninstall(dir, true, again).ok()) << "nothing left at all passes too";
 }
 
-TEST_F(UninstallTest, RunningApplicationFailsAfterRetriesWithShortcutsAndRegistrationGone) {
+// A failure while the files go leaves the shortcuts gone but the entry in
+// the system's list, from where the uninstall can be run again.
+TEST_F(UninstallTest, RunningApplicationFailsAfterRetriesWithShortcutsGoneAndTheEntryKept) {
   DWORD pid = 0;
   HANDLE running = start_process(Launch{app, {}, {}, dir}, &pid);
   ASSERT_TRUE(running);
@@ -123,9 +125,16 @@ TEST_F(UninstallTest, RunningApplicationFailsAfterRetriesWithShortcutsAndRegistr
   EXPECT_NE(result.error().find(" (os error "), std::string::npos) << result.error();
   EXPECT_EQ(pauses, 10) << "a running image is busy for a while: every attempt was made";
   EXPECT_FALSE(exists(start_menu_shortcut_path(folders)));
-  EXPECT_FALSE(uninstall_key_exists());
+  EXPECT_FALSE(exists(desktop_shortcut_path(folders)));
+  EXPECT_TRUE(uninstall_key_exists()) << "the failed uninstall is still listed";
+  EXPECT_TRUE(anything_to_uninstall(dir));
   ASSERT_EQ(sink.reports.size(), 2u) << "no report after the failure";
   EXPECT_FLOAT_EQ(sink.reports.back().progress, 0.30f);
+
+  RecordingSink again;
+  ASSERT_TRUE(run_uninstall(dir, false, again).ok()) << "run again from the list, it finishes";
+  EXPECT_FALSE(uninstall_key_exists());
+  EXPECT_FALSE(exists(dir));
 }
 
 // A link inside the fight history must never lead the deletion into its

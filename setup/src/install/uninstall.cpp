@@ -88,9 +88,9 @@ Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, 
   // Taken before anything is removed: what belongs to the folder is judged
   // on its identity, which is gone with the folder.
   const IdentifiedFolder folder = identified_folder(install_dir);
+  // The shortcuts first: nobody starts an application that is half gone.
   delete_shortcut_of(start_menu_shortcut_path(folders), folder);
   delete_shortcut_of(desktop_shortcut_path(folders), folder);
-  if (registration_belongs_to(folder)) delete_uninstall_entry();
   sink.report(0.30f, Msg::Uninstalling);
 
   if (Status gone = delete_if_present(join_path(install_dir, APP_EXE), pause); !gone.ok()) return gone;
@@ -100,6 +100,9 @@ Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, 
   }
   sink.report(0.70f, Msg::Uninstalling);
 
+  // The entry goes once the files it lists are gone: an uninstall that
+  // failed before stays in the system's list and can be run again.
+  if (registration_belongs_to(folder)) delete_uninstall_entry();
   if (Status gone = remove_uninstaller(install_dir, pause); !gone.ok()) return gone;
   remove_empty_folder(install_dir);
   sink.report(1.0f, Msg::Uninstalling);
