@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "install/payload.h"
+#include "base/inflate.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -132,5 +132,26 @@ TEST_F(ClosingTest, CopyRunningFromAnotherFolderIsAskedButNeverTerminated) {
   EXPECT_EQ(read_text(marker), "quit\n") << "but asked to quit";
 }
 
+// The application started through another name of its folder (a drive
+// letter mapped to the Programs folder): the uninstall started from the
+// folder's usual name recognises it by its file, asks it to quit and, since
+// it will not, ends it, and then removes everything.
+TEST_F(ClosingTest, ApplicationStartedThroughAnotherDriveLetterIsClosedByTheUninstall) {
+  install_fake_app();
+  DeleteFileW(utf16_from_utf8(marker).c_str());
+  const std::string drive = map_drive_to(join_path(folders.local_app_data, PROGRAMS_SUBDIR), 'G');
+  ASSERT_FALSE(drive.empty()) << "no drive letter for the Programs folder";
+  start_app(join_path(join_path(drive + "\\", PRODUCT_NAME), APP_EXE), {"--ignore-quit", "--marker", marker});
+
+  const auto r = run_and_wait(Launch{join_path(dir, UNINSTALLER_EXE), {"/S"}});
+  const DWORD app_code = app_exit_code(10000);
+  unmap_drive(drive);
+  EXPECT_EQ(r.exit_code, 0u);
+  EXPECT_EQ(read_text(marker), "quit\n") << "asked to quit";
+  EXPECT_EQ(app_code, 1u) << "and ended when it would not";
+  EXPECT_FALSE(exists(dir));
+  EXPECT_FALSE(uninstall_key_exists());
+}
+
 }  // namespace
 }  // namespace setup

@@ -249,8 +249,8 @@ TEST_F(KillUninstall, KeepsTheSettingsAndTheNextRunCompletesTheRemoval) {
       {"at the start", [] { return true; }},
       {"when the Start-menu shortcut is gone", vanishes(start_menu_shortcut_path(folders))},
       {"when the desktop shortcut is gone", vanishes(desktop_shortcut_path(folders))},
-      {"when the registration is gone", [] { return !uninstall_key_exists(); }},
       {"when the application is gone", vanishes(app)},
+      {"when the registration is gone", [] { return !uninstall_key_exists(); }},
       {"when the uninstaller has left the folder", vanishes(uninstaller)},
   };
   for (int i = 0; i < 10; ++i) {

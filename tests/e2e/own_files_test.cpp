@@ -119,8 +119,9 @@ TEST_F(OwnFilesTest, FileDeletedByAnotherProcessDuringTheRetriesCountsAsDeleted)
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   std::thread holder([&] {
-    // The key goes just before the application's deletion starts.
-    for (int i = 0; i < 400 && uninstall_key_exists(); ++i) Sleep(25);
+    // The shortcuts go just before the application's deletion starts.
+    const std::string shortcut = start_menu_shortcut_path(folders);
+    for (int i = 0; i < 400 && exists(shortcut); ++i) Sleep(25);
     Sleep(900);  // about three failed attempts
     FILE_DISPOSITION_INFO dispose{TRUE};
     SetFileInformationByHandle(held, FileDispositionInfo, &dispose, sizeof dispose);

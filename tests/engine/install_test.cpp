@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "base/path.h"
 #include "base/utf.h"
@@ -150,14 +149,13 @@ TEST_F(InstallTest, TargetHeldOpenFailsAfterTenAttemptsAndLeavesNoSibling) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
   RecordingSink failing;
-  const auto start = std::chrono::steady_clock::now();
-  const Status result = run_install({dir, false}, failing);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  std::vector<DWORD> pauses;
+  const Status result = run_install({dir, false}, failing, inflate_payload, [&](DWORD ms) { pauses.push_back(ms); });
   CloseHandle(held);
 
   ASSERT_FALSE(result.ok());
   expect_path_error(result.error(), app);
-  EXPECT_GE(elapsed, std::chrono::milliseconds(2700)) << "ten attempts, 300 ms apart";
+  EXPECT_EQ(pauses, std::vector<DWORD>(10, 300)) << "ten attempts, 300 ms apart";
   EXPECT_FALSE(exists(app + ".new"));
   ASSERT_EQ(failing.reports.size(), 1u) << "no report after the failure";
   EXPECT_EQ(read_bytes(app), read_bytes(stand_in_app_exe())) << "the old file is untouched";
@@ -167,16 +165,15 @@ TEST_F(InstallTest, FolderThatCannotBeCreatedNamesTheInstallFolder) {
   const std::string blocked = join_path(folders.local_app_data, "Blocked");
   write_bytes(blocked, "a file where a folder should go");
   const std::string target = join_path(blocked, "Velmora DPS Meter");
-  const auto start = std::chrono::steady_clock::now();
-  const Status result = run_install({blocked, false}, sink);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  int pauses = 0;
+  const Status result = run_install({blocked, false}, sink, inflate_payload, [&](DWORD) { ++pauses; });
   const Status nested = run_install({target, false}, sink);
   DeleteFileW(utf16_from_utf8(blocked).c_str());
 
   ASSERT_FALSE(result.ok());
   expect_path_error(result.error(), blocked);
   EXPECT_NE(result.error().find("(os error 183)"), std::string::npos) << result.error();
-  EXPECT_GE(elapsed, std::chrono::milliseconds(2700)) << "ten attempts, 300 ms apart";
+  EXPECT_EQ(pauses, 0) << "a file in the folder's place does not go away by waiting";
   ASSERT_FALSE(nested.ok());
   expect_path_error(nested.error(), target);
   EXPECT_FALSE(uninstall_key_exists()) << "nothing after the failure is done";
@@ -227,6 +224,18 @@ TEST_F(InstallTest, WriteReplacingPublishesCompleteFilesOnly) {
   EXPECT_EQ(read_bytes(target), bytes);
   DeleteFileW(utf16_from_utf8(target).c_str());
   DeleteFileW(utf16_from_utf8(target + ".new").c_str());
+}
+
+// No waiting mends a folder that is not there: the first attempt's error is
+// the result, without a pause.
+TEST_F(InstallTest, WriteReplacingIntoAMissingFolderFailsAtOnce) {
+  const std::string target = join_path(temp_folder(), "no-such-folder\\replace-target.exe");
+  int pauses = 0;
+  const Status failed = write_replacing(target, std::vector<std::uint8_t>{1, 2, 3}, [&](DWORD) { ++pauses; });
+  ASSERT_FALSE(failed.ok());
+  expect_path_error(failed.error(), target + ".new");
+  EXPECT_EQ(failed.system_code(), static_cast<std::uint32_t>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(pauses, 0);
 }
 
 TEST_F(InstallTest, CopyReplacingCopiesInPiecesAndAMissingSourceFailsAtOnce) {

@@ -106,7 +106,10 @@ TEST(RunningApp, ClosingSparesAProcessThatIsNotTheApplication) {
   HANDLE other = start_process(Launch{fake_app_exe(), {"--ignore-quit"}}, &pid);
   ASSERT_TRUE(other);
   for (int i = 0; i < 100 && !instance_mutex_exists(); ++i) Sleep(50);
-  close_running_app(RunningList{pid}, join_path(folder, APP_EXE));
+  // The 40 checks for the mutex, driven without their 200 ms pauses.
+  int pauses = 0;
+  close_running_app(RunningList{pid}, join_path(folder, APP_EXE), [&](DWORD) { ++pauses; });
+  EXPECT_EQ(pauses, 40) << "the mutex stayed held, so every check was made";
   EXPECT_EQ(WaitForSingleObject(other, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "a process of another image was ended";
   TerminateProcess(other, 0);
   WaitForSingleObject(other, 5000);

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "base/path.h"
 #include "base/utf.h"
 #include "install/install.h"
@@ -106,14 +104,18 @@ TEST_F(UninstallTest, SecondRunAfterAPartialOneSucceeds) {
   EXPECT_TRUE(run_uninstall(dir, true, again).ok()) << "nothing left at all passes too";
 }
 
-TEST_F(UninstallTest, RunningApplicationFailsAfterRetriesWithShortcutsAndRegistrationGone) {
+// A failure while the files go leaves the shortcuts gone but the entry in
+// the system's list, from where the uninstall can be run again.
+TEST_F(UninstallTest, RunningApplicationFailsAfterRetriesWithShortcutsGoneAndTheEntryKept) {
   DWORD pid = 0;
   HANDLE running = start_process(Launch{app, {}, {}, dir}, &pid);
   ASSERT_TRUE(running);
   Sleep(300);
-  const auto start = std::chrono::steady_clock::now();
-  const Status result = run_uninstall(dir, false, sink);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  int pauses = 0;
+  const Status result = run_uninstall(dir, false, sink, [&](DWORD ms) {
+    EXPECT_EQ(ms, 300u);
+    ++pauses;
+  });
   TerminateProcess(running, 0);
   WaitForSingleObject(running, 5000);
   CloseHandle(running);
@@ -121,11 +123,18 @@ TEST_F(UninstallTest, RunningApplicationFailsAfterRetriesWithShortcutsAndRegistr
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().rfind(app + ": ", 0), 0u) << result.error();
   EXPECT_NE(result.error().find(" (os error "), std::string::npos) << result.error();
-  EXPECT_GE(elapsed, std::chrono::milliseconds(2700));
+  EXPECT_EQ(pauses, 10) << "a running image is busy for a while: every attempt was made";
   EXPECT_FALSE(exists(start_menu_shortcut_path(folders)));
-  EXPECT_FALSE(uninstall_key_exists());
+  EXPECT_FALSE(exists(desktop_shortcut_path(folders)));
+  EXPECT_TRUE(uninstall_key_exists()) << "the failed uninstall is still listed";
+  EXPECT_TRUE(anything_to_uninstall(dir));
   ASSERT_EQ(sink.reports.size(), 2u) << "no report after the failure";
   EXPECT_FLOAT_EQ(sink.reports.back().progress, 0.30f);
+
+  RecordingSink again;
+  ASSERT_TRUE(run_uninstall(dir, false, again).ok()) << "run again from the list, it finishes";
+  EXPECT_FALSE(uninstall_key_exists());
+  EXPECT_FALSE(exists(dir));
 }
 
 // A link inside the fight history must never lead the deletion into its
@@ -163,29 +172,11 @@ TEST_F(UninstallTest, LinkInsideFightHistoryIsNeverFollowed) {
   RemoveDirectoryW(utf16_from_utf8(link).c_str());
 }
 
-// The Programs folder under a drive letter of its own, as subst or a mapped
-// network drive gives it; under Wine a drive letter is a symbolic link in
-// the prefix's dosdevices folder.
-std::string map_drive_to(const std::string& folder) {
-  const std::string drive = "P:";
-  if (!DefineDosDeviceW(0, utf16_from_utf8(drive).c_str(), utf16_from_utf8(folder).c_str()) ||
-      !exists(drive + "\\")) {
-    char prefix[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH);
-    const auto unix_folder = unix_path(folder);
-    if (n == 0 || n >= MAX_PATH || !unix_folder) return {};
-    const std::string link = std::string(prefix) + "/dosdevices/p:";
-    run_and_wait(Launch{"", {"/bin/ln", "-sfn", *unix_folder, link}});
-    // Wine starts a Linux program without waiting for it: watch for the drive.
-    for (int i = 0; i < 100 && !exists(drive + "\\"); ++i) Sleep(50);
-  }
-  return exists(drive + "\\") ? drive : std::string();
-}
-
 // Whether the registration and the shortcuts belong to the folder being
 // removed does not depend on the name the uninstall is given for it.
 TEST_F(UninstallTest, TheSameFolderUnderAnotherDriveLetterTakesItsRegistrationAndShortcuts) {
-  const std::string drive = map_drive_to(join_path(folders.local_app_data, PROGRAMS_SUBDIR));
+  // The Programs folder under a drive letter of its own.
+  const std::string drive = map_drive_to(join_path(folders.local_app_data, PROGRAMS_SUBDIR), 'P');
   ASSERT_FALSE(drive.empty()) << "no drive letter for the Programs folder";
   const std::string same_dir = join_path(drive + "\\", PRODUCT_NAME);
   ASSERT_TRUE(exists(join_path(same_dir, APP_EXE)));
@@ -198,7 +189,7 @@ TEST_F(UninstallTest, TheSameFolderUnderAnotherDriveLetterTakesItsRegistrationAn
   EXPECT_FALSE(exists(start_menu_shortcut_path(folders)));
   EXPECT_FALSE(exists(desktop_shortcut_path(folders)));
   EXPECT_FALSE(anything_to_uninstall(dir));
-  DefineDosDeviceW(DDD_REMOVE_DEFINITION, utf16_from_utf8(drive).c_str(), nullptr);
+  unmap_drive(drive);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ checked against what is on the machine afterwards (files, shortcuts, the
 uninstall key) and against the exit code."""
 
 import os
+import time
 
 import guilib as g
 from guilib import expect
@@ -132,6 +133,31 @@ def uninstall(s):
              "the uninstaller to remove itself")
 
 
+def uninstall_read_at_length(s):
+    """The temporary folder on another volume, so the running uninstaller
+    cannot be moved there and a copy of it removes it once it has ended. The
+    player reads the Done screen for longer than any fixed wait of that copy
+    would last; after the window closes, neither the uninstaller nor the
+    folder stays."""
+    s.silent_install()
+    temp = s.other_volume("t")
+    # Wine gives a program started from Linux the user's TEMP and TMP of the
+    # registry, not those of its Linux environment.
+    for name in ("TEMP", "TMP"):
+        s.wine(["reg", "add", "HKCU\\Environment", "/v", name, "/d", temp, "/f"])
+    uninstaller = s.linux_path(s.install_dir + "\\uninstall.exe")
+    w = s.open(exe=s.install_dir + "\\uninstall.exe")
+    w.click(*g.PRIMARY_PROBE)
+    w.wait_until(g.is_finished, "the Finished screen")
+    expect(os.path.exists(uninstaller), "the uninstaller went while it was running")
+    time.sleep(45)
+    expect(os.path.exists(uninstaller) and w.alive(), "the uninstaller went while its window was open")
+    w.click(*g.PRIMARY_PROBE)
+    expect(w.wait_exit() == 0, "Done: exit code %s" % w.proc.returncode)
+    g.wait_for(lambda: not os.path.exists(uninstaller), "the clean-up copy to remove the uninstaller")
+    g.wait_for(lambda: not os.path.exists(s.linux_path(s.install_dir)), "the clean-up copy to remove the folder")
+
+
 if __name__ == "__main__":
     g.main({
         "install": install,
@@ -139,4 +165,5 @@ if __name__ == "__main__":
         "update": update,
         "running-app": running_app,
         "uninstall": uninstall,
+        "uninstall-read-at-length": uninstall_read_at_length,
     })

@@ -192,6 +192,7 @@ class Session:
         self.prefix = os.path.join(self.root, "own", "gui-" + name)
         self.processes = []
         self.xvfb = None
+        self.other_volumes = []
         self.scale = 1.0  # the window's DPI scale
         shutil.rmtree(self.prefix, ignore_errors=True)
         os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
@@ -307,6 +308,15 @@ class Session:
     def x(self, *args):
         return run(["xdotool"] + list(args), env=self.env)
 
+    def other_volume(self, letter):
+        """A drive letter leading to a folder on another Linux file system
+        (/dev/shm): to Windows programs another volume, across which a file
+        cannot be renamed. Returns its root, "T:\\" for "t"."""
+        folder = tempfile.mkdtemp(prefix="velmora-gui-", dir="/dev/shm")
+        self.other_volumes.append(folder)
+        os.symlink(folder, os.path.join(self.prefix, "dosdevices", letter.lower() + ":"))
+        return letter.upper() + ":\\"
+
     def foreground_helper(self, args, what, timeout=15):
         """Runs the foreground helper (it waits for a window) with these arguments."""
         result = self.wine([os.environ["VELMORA_FOREGROUND"]] + args + [str(timeout)], timeout=timeout + 30)
@@ -331,6 +341,8 @@ class Session:
             os.killpg(self.xvfb.pid, signal.SIGTERM)
             self.xvfb.wait()
         shutil.rmtree(self.prefix, ignore_errors=True)
+        for folder in self.other_volumes:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 class Holder:

@@ -105,6 +105,45 @@ std::optional<std::string> unix_path(std::string_view windows_path) {
   return out;
 }
 
+namespace {
+
+std::optional<std::string> dosdevices_link(char letter) {
+  char prefix[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::nullopt;
+  return std::string(prefix) + "/dosdevices/" + static_cast<char>(letter | 0x20) + ":";
+}
+
+bool drive_exists(const std::string& drive) {
+  return GetFileAttributesW(setup::utf16_from_utf8(drive + "\\").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+std::string map_drive_to(std::string_view folder, char letter) {
+  const std::string drive = std::string(1, letter) + ":";
+  const auto link = dosdevices_link(letter);
+  const auto unix_folder = unix_path(folder);
+  if (link && unix_folder) {
+    run_and_wait(Launch{"", {"/bin/ln", "-sfn", *unix_folder, *link}});
+    // Wine starts a Linux program without waiting for it: watch for the drive.
+    for (int i = 0; i < 100 && !drive_exists(drive); ++i) Sleep(50);
+  } else {
+    DefineDosDeviceW(0, setup::utf16_from_utf8(drive).c_str(), setup::utf16_from_utf8(folder).c_str());
+  }
+  return drive_exists(drive) ? drive : std::string();
+}
+
+void unmap_drive(const std::string& drive) {
+  if (drive.empty()) return;
+  if (const auto link = dosdevices_link(drive[0])) {
+    run_and_wait(Launch{"", {"/bin/rm", "-f", *link}});
+    for (int i = 0; i < 100 && drive_exists(drive); ++i) Sleep(50);
+  } else {
+    DefineDosDeviceW(DDD_REMOVE_DEFINITION, setup::utf16_from_utf8(drive).c_str(), nullptr);
+  }
+}
+
 ProcessResult run_and_wait(const Launch& launch, DWORD timeout_ms) {
   ProcessResult result;
   HANDLE process = start_process(launch, &result.pid);

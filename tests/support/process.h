@@ -43,6 +43,13 @@ Captured run_and_capture(const Launch& launch, DWORD timeout_ms = 120000);
 // nothing elsewhere.
 std::optional<std::string> unix_path(std::string_view windows_path);
 
+// A drive letter ("P:") leading to the folder for every process, as subst or
+// a mapped network drive gives it: under Wine a symbolic link in the
+// prefix's dosdevices folder, elsewhere DefineDosDeviceW. Empty when it
+// could not be made. unmap_drive takes it away again.
+std::string map_drive_to(std::string_view folder, char letter);
+void unmap_drive(const std::string& drive);
+
 // Starts the program and returns its process handle without waiting;
 // INVALID_HANDLE_VALUE for a Linux program under Wine, null on failure.
 HANDLE start_process(const Launch& launch, DWORD* pid = nullptr);

@@ -77,9 +77,63 @@ TEST(FileIdentityIndex, IndexesOfFileSystemsWithoutIdsAreNoIdentity) {
     const auto identity = identity_from_index(0x1234ABCD, c.index);
     EXPECT_EQ(identity.has_value(), c.identity) << c.index;
     if (identity) {
-      EXPECT_EQ(identity->file_id, c.index);
+      EXPECT_EQ(identity->volume_serial, 0x1234ABCDu);
+      for (std::size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(identity->file_id[i], i < 8 ? static_cast<std::uint8_t>(c.index >> (8 * i)) : 0) << i;
+      }
     }
   }
+}
+
+FILE_ID_INFO id_info(std::uint64_t serial, std::uint8_t low, std::uint8_t high) {
+  FILE_ID_INFO info{};
+  info.VolumeSerialNumber = serial;
+  info.FileId.Identifier[0] = low;
+  info.FileId.Identifier[15] = high;
+  return info;
+}
+
+BY_HANDLE_FILE_INFORMATION handle_info(DWORD serial, DWORD index_high, DWORD index_low) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  info.dwVolumeSerialNumber = serial;
+  info.nFileIndexHigh = index_high;
+  info.nFileIndexLow = index_low;
+  return info;
+}
+
+// Which of the system's answers the identity is made of: the 128-bit id
+// wherever the file system gives one (two files that differ only in its
+// upper half, as ReFS may give them, stay two), the 64-bit index only where
+// the 128-bit query was refused or named no file.
+TEST(FileIdentityAnswers, TheFullIdWhereThereIsOneElseTheIndex) {
+  const auto identity = [](const IdentityAnswers& answers) { return identity_from_answers(answers); };
+  const auto full = identity({id_info(0x1122334455667788, 5, 0), handle_info(0x55667788, 0, 5)});
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->volume_serial, 0x1122334455667788u) << "the 64-bit serial of FILE_ID_INFO";
+  const auto upper = identity({id_info(0x1122334455667788, 5, 1), handle_info(0x55667788, 0, 5)});
+  ASSERT_TRUE(upper);
+  EXPECT_NE(*upper, *full) << "ids that share their lower 64 bits are two files";
+
+  const auto by_index = identity({std::nullopt, handle_info(0x55667788, 0, 5)});
+  ASSERT_TRUE(by_index);
+  EXPECT_EQ(by_index->volume_serial, 0x55667788u);
+  EXPECT_EQ(by_index->file_id[0], 5);
+  EXPECT_EQ(identity({id_info(7, 0, 0), handle_info(7, 0, 9)})->file_id[0], 9)
+      << "an id of all zeros names no file: the index decides";
+  EXPECT_FALSE(identity({std::nullopt, std::nullopt}));
+  EXPECT_FALSE(identity({std::nullopt, handle_info(7, 0, 0)}));
+  EXPECT_FALSE(identity({std::nullopt, handle_info(7, 0xFFFFFFFF, 0xFFFFFFFF)}));
+}
+
+// On this system's file system every file has an id of its own; a file and
+// its second name through another path are one.
+TEST_F(FileIdentityTest, FilesHaveIdentitiesOfTheirOwn) {
+  const auto file = file_identity(join_path(folder, "inner\\file.exe"));
+  const auto same = file_identity(join_path(work, "Folder\\.\\inner\\FILE.EXE"));
+  const auto other = file_identity(join_path(folder, "inner"));
+  ASSERT_TRUE(file && same && other);
+  EXPECT_EQ(*file, *same);
+  EXPECT_NE(*file, *other);
 }
 
 }  // namespace

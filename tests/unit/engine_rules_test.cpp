@@ -10,36 +10,69 @@
 namespace setup {
 namespace {
 
-TEST(WithRetries, TenAttemptsWithAPauseAfterEachFailure) {
+TEST(WithRetries, TenAttemptsWithAPauseAfterEachFailureThatCanPass) {
   int attempts = 0;
   std::vector<DWORD> pauses;
   const Status result = with_retries(
       [&] {
         ++attempts;
-        return Status::failure("attempt " + std::to_string(attempts));
+        return Status::failure("attempt " + std::to_string(attempts), ERROR_SHARING_VIOLATION);
       },
       [&](DWORD ms) { pauses.push_back(ms); });
   EXPECT_EQ(attempts, 10);
   EXPECT_EQ(pauses, std::vector<DWORD>(10, 300)) << "the last failure is followed by a pause too";
   EXPECT_EQ(result.error(), "attempt 10") << "the error of the last attempt is the result";
+  EXPECT_EQ(result.system_code(), static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
 }
 
 TEST(WithRetries, FirstSuccessEndsTheLoop) {
   int attempts = 0;
   int pauses = 0;
   const Status result = with_retries(
-      [&] { return ++attempts < 4 ? Status::failure("busy") : Status::success(); }, [&](DWORD) { ++pauses; });
+      [&] { return ++attempts < 4 ? Status::failure("busy", ERROR_LOCK_VIOLATION) : Status::success(); },
+      [&](DWORD) { ++pauses; });
   EXPECT_TRUE(result.ok());
   EXPECT_EQ(attempts, 4);
   EXPECT_EQ(pauses, 3);
 }
 
-TEST(WithExtension, ReplacesTheFileNamesExtension) {
-  EXPECT_EQ(with_extension("C:\\a b\\velmora-dps-meter.exe", "exe.new"), "C:\\a b\\velmora-dps-meter.exe.new");
-  EXPECT_EQ(with_extension("C:\\d\\uninstall.exe", "exe.new"), "C:\\d\\uninstall.exe.new");
-  EXPECT_EQ(with_extension("C:\\d.x\\noext", "exe.new"), "C:\\d.x\\noext.exe.new");
-  EXPECT_EQ(with_extension("C:\\d\\archive.tar.gz", "exe.new"), "C:\\d\\archive.tar.exe.new");
-  EXPECT_EQ(with_extension("C:\\d\\.hidden", "exe.new"), "C:\\d\\.hidden.exe.new");
+// Only what another process causes and ends by itself is waited for; a
+// failure that no waiting mends is the result of the first attempt.
+TEST(WithRetries, OnlyFailuresThatCanPassAreTriedAgain) {
+  const struct {
+    std::uint32_t code;
+    bool retried;
+  } cases[] = {
+      {ERROR_SHARING_VIOLATION, true},  // a scanner or the indexer has it open
+      {ERROR_LOCK_VIOLATION, true},
+      {ERROR_ACCESS_DENIED, true},      // a running image, a deletion still pending
+      {ERROR_DELETE_PENDING, true},
+      {ERROR_DIR_NOT_EMPTY, true},      // entries still pending deletion
+      {ERROR_USER_MAPPED_FILE, true},
+      {ERROR_DISK_FULL, false},
+      {ERROR_HANDLE_DISK_FULL, false},
+      {ERROR_BAD_PATHNAME, false},
+      {ERROR_INVALID_NAME, false},
+      {ERROR_PATH_NOT_FOUND, false},
+      {ERROR_FILENAME_EXCED_RANGE, false},
+      {ERROR_WRITE_PROTECT, false},
+      {ERROR_FILE_EXISTS, false},
+      {0, false},  // no system code: "out of memory" and the like
+  };
+  for (const auto& c : cases) {
+    int attempts = 0;
+    int pauses = 0;
+    const Status result = with_retries(
+        [&] {
+          ++attempts;
+          return Status::failure("failed", c.code);
+        },
+        [&](DWORD) { ++pauses; });
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(can_pass(c.code), c.retried) << c.code;
+    EXPECT_EQ(attempts, c.retried ? 10 : 1) << c.code;
+    EXPECT_EQ(pauses, c.retried ? 10 : 0) << c.code;
+  }
 }
 
 TEST(TempCopyName, ExactPrefixAndSuffix) {
@@ -80,15 +113,75 @@ TEST(JudgeFolder, OnTheHandlesTagAndNeverIntoWhatTheListingCalledALink) {
   }
 }
 
-TEST(IdentityArgument, RoundTripAndNothingForOtherText) {
-  const FileIdentity identity{0x89ABCDEFu, 0x0123456789ABCDEFull};
+// Deletion through a handle asks for POSIX semantics and falls back to the
+// classic kind only where the file system refuses the extended class; any
+// other answer (the file is busy, a folder not empty) is the result.
+TEST(DeleteThroughHandle, ExtendedClassFirstClassicOnlyWhereItIsRefused) {
+  const struct {
+    DWORD extended_answer;
+    bool classic_tried;
+  } cases[] = {
+      {0, false},
+      {ERROR_INVALID_PARAMETER, true},  // FAT, exFAT, a system without the class
+      {ERROR_NOT_SUPPORTED, true},      // a network share
+      {ERROR_INVALID_FUNCTION, true},
+      {ERROR_ACCESS_DENIED, false},
+      {ERROR_SHARING_VIOLATION, false},
+      {ERROR_DIR_NOT_EMPTY, false},
+      {ERROR_FILE_NOT_FOUND, false},
+  };
+  for (const DWORD classic_answer : {DWORD{0}, DWORD{ERROR_ACCESS_DENIED}}) {
+    for (const auto& c : cases) {
+      std::vector<FILE_INFO_BY_HANDLE_CLASS> asked;
+      DWORD extended_flags = 0;
+      BOOLEAN classic_delete = FALSE;
+      const DWORD result = delete_through_handle(
+          reinterpret_cast<HANDLE>(0x44), [&](HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* info, DWORD size) {
+            EXPECT_EQ(handle, reinterpret_cast<HANDLE>(0x44));
+            asked.push_back(kind);
+            if (kind == DISPOSITION_INFO_EX_CLASS) {
+              EXPECT_EQ(size, sizeof(FILE_DISPOSITION_INFO_EX));
+              extended_flags = static_cast<FILE_DISPOSITION_INFO_EX*>(info)->Flags;
+              return c.extended_answer;
+            }
+            EXPECT_EQ(size, sizeof(FILE_DISPOSITION_INFO));
+            classic_delete = static_cast<FILE_DISPOSITION_INFO*>(info)->DeleteFile;
+            return classic_answer;
+          });
+      SCOPED_TRACE(c.extended_answer);
+      EXPECT_EQ(refuses_extended_disposition(c.extended_answer), c.classic_tried);
+      EXPECT_EQ(extended_flags, static_cast<DWORD>(FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
+                                                   FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE));
+      if (c.classic_tried) {
+        EXPECT_EQ(asked, (std::vector<FILE_INFO_BY_HANDLE_CLASS>{DISPOSITION_INFO_EX_CLASS, FileDispositionInfo}));
+        EXPECT_TRUE(classic_delete);
+        EXPECT_EQ(result, classic_answer);
+      } else {
+        EXPECT_EQ(asked, std::vector<FILE_INFO_BY_HANDLE_CLASS>{DISPOSITION_INFO_EX_CLASS});
+        EXPECT_EQ(result, c.extended_answer);
+      }
+    }
+  }
+}
+
+TEST(IdentityArgument, RoundTripOfAll128BitsAndNothingForOtherText) {
+  FileIdentity identity{0x0123456789ABCDEFull, {}};
+  for (std::size_t i = 0; i < identity.file_id.size(); ++i) identity.file_id[i] = static_cast<std::uint8_t>(0xF0 - i);
   const std::string text = identity_argument(identity);
-  EXPECT_EQ(text, "89abcdef-0123456789abcdef");
+  EXPECT_EQ(text, "0123456789abcdef-e1e2e3e4e5e6e7e8e9eaebecedeeeff0");
   EXPECT_EQ(identity_from_argument(text), identity);
-  EXPECT_EQ(identity_from_argument("89ABCDEF-0123456789ABCDEF"), identity);
+  EXPECT_EQ(identity_from_argument("0123456789ABCDEF-E1E2E3E4E5E6E7E8E9EAEBECEDEEEFF0"), identity);
   EXPECT_EQ(identity_from_argument(identity_argument(FileIdentity{})), FileIdentity{});
-  for (const char* other : {"", "89abcdef", "89abcdef-0123456789abcdef0", "89abcdef+0123456789abcdef",
-                            "89abcdeg-0123456789abcdef", "89abcdef-0123456789abcde ", "-89abcdef0123456789abcdef"}) {
+  // Two files whose ids differ only in the upper 64 bits (as on ReFS) stay two.
+  FileIdentity upper = identity;
+  upper.file_id[15] ^= 1;
+  EXPECT_NE(identity_from_argument(identity_argument(upper)), identity);
+  for (const char* other : {"", "0123456789abcdef", "89abcdef-0123456789abcdef",
+                            "0123456789abcdef-e1e2e3e4e5e6e7e8e9eaebecedeeeff00",
+                            "0123456789abcdef+e1e2e3e4e5e6e7e8e9eaebecedeeeff0",
+                            "0123456789abcdeg-e1e2e3e4e5e6e7e8e9eaebecedeeeff0",
+                            "0123456789abcdef-e1e2e3e4e5e6e7e8e9eaebecedeeeff ",
+                            "-0123456789abcdefe1e2e3e4e5e6e7e8e9eaebecedeeeff0"}) {
     EXPECT_EQ(identity_from_argument(other), std::nullopt) << other;
   }
 }

@@ -14,6 +14,16 @@ TEST(JoinPath, OneBackslashBetween) {
   EXPECT_EQ(join_path("a", "Microsoft\\Windows\\Start Menu\\Programs"), "a\\Microsoft\\Windows\\Start Menu\\Programs");
 }
 
+// The UTF-16 form follows the same rule on text Windows delivered as it was.
+TEST(JoinPath, WideTextJoinsTheSameWay) {
+  EXPECT_EQ(join_path(std::wstring_view(L"C:\\d"), std::wstring_view(L"uninstall.exe")), L"C:\\d\\uninstall.exe");
+  EXPECT_EQ(join_path(std::wstring_view(L"C:\\d/"), std::wstring_view(L"x")), L"C:\\d/x");
+  EXPECT_EQ(join_path(std::wstring_view(L""), std::wstring_view(L"x")), L"x");
+  const std::wstring lone_surrogate{L'C', L':', L'\\', wchar_t(0xD800)};
+  EXPECT_EQ(join_path(lone_surrogate, std::wstring_view(L"x")), lone_surrogate + L"\\x");
+  EXPECT_EQ(join_path(std::wstring_view(L"C:\\d"), std::wstring_view(L"\\\\server\\share")), L"\\\\server\\share");
+}
+
 TEST(JoinPath, AbsoluteComponentReplacesTheFolder) {
   EXPECT_EQ(join_path("C:\\a", "D:\\b"), "D:\\b");
   EXPECT_EQ(join_path("C:\\a", "d:/b"), "d:/b");
@@ -72,6 +82,14 @@ TEST(PathForms, InsideAFolderAtAnyDepthButNotTheFolderItself) {
   EXPECT_FALSE(is_inside_folder("C:\\Games\\Meter", "C:\\Games\\Meter"));
   EXPECT_FALSE(is_inside_folder("C:\\Games\\Meter Backup\\a.exe", "C:\\Games\\Meter"));
   EXPECT_FALSE(is_inside_folder("C:\\Games\\a.exe", "C:\\Games\\Meter"));
+}
+
+TEST(WithExtension, ReplacesTheFileNamesExtension) {
+  EXPECT_EQ(with_extension("C:\\a b\\velmora-dps-meter.exe", "exe.new"), "C:\\a b\\velmora-dps-meter.exe.new");
+  EXPECT_EQ(with_extension("C:\\d\\uninstall.exe", "exe.new"), "C:\\d\\uninstall.exe.new");
+  EXPECT_EQ(with_extension("C:\\d.x\\noext", "exe.new"), "C:\\d.x\\noext.exe.new");
+  EXPECT_EQ(with_extension("C:\\d\\archive.tar.gz", "exe.new"), "C:\\d\\archive.tar.exe.new");
+  EXPECT_EQ(with_extension("C:\\d\\.hidden", "exe.new"), "C:\\d\\.hidden.exe.new");
 }
 
 TEST(PathParts, FinalComponentAndParent) {

@@ -1,4 +1,5 @@
 #include "install/payload.h"
+#include "base/inflate.h"
 
 #include <windows.h>
 
@@ -84,8 +85,7 @@ TEST(Payload, GrowsTheOutputUntilAHighlyCompressedStreamFits) {
 void expect_payload_failure(const Bytes& stream, const std::string& what) {
   const auto result = inflate_raw(stream);
   ASSERT_FALSE(result.ok()) << what << " inflated to " << result.value().size() << " bytes";
-  EXPECT_EQ(result.error().rfind("payload: ", 0), 0u) << result.error();
-  EXPECT_GT(result.error().size(), std::string("payload: ").size() + 10) << result.error();
+  EXPECT_GT(result.error().size(), 10u) << result.error();
 }
 
 TEST(Payload, EveryCutOfTheStreamFails) {
@@ -119,14 +119,14 @@ TEST(Payload, DamagedBytesNeverPassTheCheck) {
     if (inflate_raw(damaged).ok()) ++inflated_anyway;
     const auto result = inflate_checked(damaged, embedded_payload_check());
     ASSERT_FALSE(result.ok()) << "byte " << at;
-    EXPECT_EQ(result.error().rfind("payload: ", 0), 0u) << result.error();
+    EXPECT_FALSE(result.error().empty());
   }
   EXPECT_GT(inflated_anyway, 0) << "no damage that the decompressor alone would have let through";
 }
 
 TEST(Payload, TheStoredCheckIsTheApplicationsLengthAndCrc) {
   const Bytes app = read_file(APP_EXE_PATH);
-  const PayloadCheck check = embedded_payload_check();
+  const InflatedCheck check = embedded_payload_check();
   EXPECT_EQ(check.length, app.size());
   EXPECT_EQ(check.crc32, libdeflate_crc32(0, app.data(), app.size()));
 }
@@ -137,7 +137,7 @@ TEST(Payload, AMismatchNamesBothLengthsAndChecksums) {
   const auto wrong_crc = inflate_checked(stored_hello, {5, 0x3610A687});
   ASSERT_FALSE(wrong_crc.ok());
   EXPECT_EQ(wrong_crc.error(),
-            "payload: the inflated data is damaged (5 bytes with CRC-32 0x3610A686, expected 5 bytes with CRC-32 "
+            "the inflated data is damaged (5 bytes with CRC-32 0x3610A686, expected 5 bytes with CRC-32 "
             "0x3610A687)");
   const auto wrong_length = inflate_checked(stored_hello, {6, 0x3610A686});
   ASSERT_FALSE(wrong_length.ok());
@@ -172,7 +172,6 @@ TEST(Payload, TheStoredLengthIsTheOnlySizeInflatedInto) {
       continue;
     }
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().rfind("payload: ", 0), 0u) << result.error();
     EXPECT_NE(result.error().find(c.error_part), std::string::npos) << result.error();
   }
 }
@@ -181,7 +180,7 @@ TEST(Payload, TheStoredLengthIsTheOnlySizeInflatedInto) {
 // refused in the one pass; the undamaged payload still fits its length exactly.
 TEST(Payload, ThePayloadFitsItsStoredLengthExactly) {
   const Bytes full = embedded();
-  PayloadCheck check = embedded_payload_check();
+  InflatedCheck check = embedded_payload_check();
   ASSERT_TRUE(inflate_checked(full, check).ok());
   check.length -= 1;
   const auto shorter_room = inflate_checked(full, check);

@@ -6,7 +6,30 @@ namespace setup {
 
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+template <class Char>
+bool is_ascii_letter(Char c) {
+  return (c >= Char('A') && c <= Char('Z')) || (c >= Char('a') && c <= Char('z'));
+}
+
+template <class Char>
+bool is_separator_of(Char c) {
+  return c == Char('\\') || c == Char('/');
+}
+
+template <class Char>
+bool is_absolute_of(std::basic_string_view<Char> p) {
+  if (p.size() >= 2 && is_separator_of(p[0]) && is_separator_of(p[1])) return true;
+  return p.size() >= 3 && is_ascii_letter(p[0]) && p[1] == Char(':') && is_separator_of(p[2]);
+}
+
+template <class Char>
+std::basic_string<Char> join_of(std::basic_string_view<Char> folder, std::basic_string_view<Char> component) {
+  if (is_absolute_of(component)) return std::basic_string<Char>(component);
+  std::basic_string<Char> out(folder);
+  if (!out.empty() && !is_separator_of(out.back())) out.push_back(Char('\\'));
+  out.append(component);
+  return out;
+}
 
 std::size_t last_separator(std::string_view p) { return p.find_last_of("\\/"); }
 
@@ -14,20 +37,13 @@ constexpr std::string_view forbidden_in_folder = "\"<>|?*:";
 
 }  // namespace
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) { return is_separator_of(c); }
 
-bool is_absolute_path(std::string_view p) {
-  if (p.size() >= 2 && is_separator(p[0]) && is_separator(p[1])) return true;
-  return p.size() >= 3 && is_ascii_letter(p[0]) && p[1] == ':' && is_separator(p[2]);
-}
+bool is_absolute_path(std::string_view p) { return is_absolute_of(p); }
 
-std::string join_path(std::string_view folder, std::string_view component) {
-  if (is_absolute_path(component)) return std::string(component);
-  std::string out(folder);
-  if (!out.empty() && !is_separator(out.back())) out.push_back('\\');
-  out.append(component);
-  return out;
-}
+std::string join_path(std::string_view folder, std::string_view component) { return join_of(folder, component); }
+
+std::wstring join_path(std::wstring_view folder, std::wstring_view component) { return join_of(folder, component); }
 
 std::string comparison_form(std::string_view path) {
   std::string form(trim_white_space(path));
@@ -68,6 +84,16 @@ std::optional<std::string_view> parent_folder(std::string_view path) {
 std::string_view without_trailing_separators(std::string_view path) {
   while (!path.empty() && is_separator(path.back())) path.remove_suffix(1);
   return path;
+}
+
+std::string with_extension(std::string_view path, std::string_view extension) {
+  const std::size_t name_start = path.find_last_of("\\/") + 1;  // npos + 1 == 0
+  const std::size_t dot = path.rfind('.');
+  std::string out(path);
+  if (dot != std::string_view::npos && dot > name_start) out.resize(dot);
+  out.push_back('.');
+  out.append(extension);
+  return out;
 }
 
 bool is_valid_install_dir(std::string_view raw) {

@@ -20,6 +20,9 @@ bool is_absolute_path(std::string_view path);
 // that is an absolute path ("X:\...", "X:/...", or starting with two
 // separators: UNC and \\?\ forms) replaces the folder.
 std::string join_path(std::string_view folder, std::string_view component);
+// The same on UTF-16 text kept exactly as Windows delivered it (a folder
+// from the command line may hold what UTF-8 cannot carry).
+std::wstring join_path(std::wstring_view folder, std::wstring_view component);
 
 // True when both paths name the same file under the program's one comparison
 // rule: Unicode white space trimmed, '/' read as '\', a leading \\?\ removed,
@@ -41,6 +44,10 @@ std::optional<std::string_view> final_component(std::string_view path);
 std::optional<std::string_view> parent_folder(std::string_view path);
 // The text without its trailing '\' and '/' characters.
 std::string_view without_trailing_separators(std::string_view path);
+
+// The path with the extension of its file name replaced ("a.exe" ->
+// "a.exe.new" for "exe.new"), or the extension added when there is none.
+std::string with_extension(std::string_view path, std::string_view extension);
 
 // The install folder rule of the window: after trimming Unicode white space,
 // the text is valid in drive form ("C:\" and more, no " < > | ? * : after the

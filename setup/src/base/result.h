@@ -5,6 +5,7 @@
 // (the window shows it inside its failure message).
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <optional>
@@ -13,20 +14,26 @@
 
 namespace setup {
 
-// Success, or failure with an error text.
+// Success, or failure with an error text. A failure of a system call also
+// carries the system's error code, so a caller can tell a file that is busy
+// for a moment from one that can never be written; 0 when there is none.
 class [[nodiscard]] Status {
  public:
   static Status success() { return Status(); }
-  static Status failure(std::string text) { return Status(std::move(text)); }
+  static Status failure(std::string text, std::uint32_t system_code = 0) {
+    return Status(std::move(text), system_code);
+  }
 
   bool ok() const { return !error_; }
   // The error text; empty on success.
   const std::string& error() const { static const std::string none; return error_ ? *error_ : none; }
+  std::uint32_t system_code() const { return system_code_; }
 
  private:
   Status() = default;
-  explicit Status(std::string text) : error_(std::move(text)) {}
+  Status(std::string text, std::uint32_t system_code) : error_(std::move(text)), system_code_(system_code) {}
   std::optional<std::string> error_;
+  std::uint32_t system_code_ = 0;
 };
 
 // A value, or failure with an error text.
@@ -34,17 +41,18 @@ template <class T>
 class [[nodiscard]] Expected {
  public:
   Expected(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
-  Expected(Status failed) : error_(failed.error()) {}  // NOLINT: takes a failed Status
+  Expected(Status failed) : error_(failed.error()), system_code_(failed.system_code()) {}  // NOLINT: takes a failed Status
 
   bool ok() const { return value_.has_value(); }
   T& value() { return *value_; }
   const T& value() const { return *value_; }
   const std::string& error() const { return error_; }
-  Status status() const { return ok() ? Status::success() : Status::failure(error_); }
+  Status status() const { return ok() ? Status::success() : Status::failure(error_, system_code_); }
 
  private:
   std::optional<T> value_;
   std::string error_;
+  std::uint32_t system_code_ = 0;
 };
 
 // The boundary of the few places nothing may be thrown across: the

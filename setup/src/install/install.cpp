@@ -1,7 +1,5 @@
 #include "install/install.h"
 
-#include <windows.h>
-
 #include <functional>
 
 #include "base/path.h"
@@ -51,7 +49,7 @@ Status replace_through_sibling(std::string_view target, const SiblingWriter& wri
 
 Status refuse_relative(std::string_view folder) {
   if (is_absolute_path(folder)) return Status::success();
-  return Status::failure(path_error(folder, ERROR_BAD_PATHNAME));
+  return path_failure(folder, ERROR_BAD_PATHNAME);
 }
 
 }  // namespace
@@ -64,7 +62,7 @@ Status write_replacing(std::string_view target, std::span<const std::uint8_t> by
 Status copy_replacing(std::string_view target, std::string_view source, const Pause& pause) {
   // A missing source fails at once, with its own path error text as a
   // failed read would; the copy itself is retried with the sibling's writes.
-  if (!path_exists(source)) return Status::failure(path_error(source, ERROR_FILE_NOT_FOUND));
+  if (!path_exists(source)) return path_failure(source, ERROR_FILE_NOT_FOUND);
   return replace_through_sibling(target, [&](const std::string& sibling) { return copy_whole_file(source, sibling); },
                                  pause);
 }
@@ -73,10 +71,10 @@ namespace {
 
 // The uninstaller is a copy of the running setup program, unless the running
 // program is that very file (an update started from the uninstaller).
-Status copy_uninstaller(const std::string& uninstaller) {
+Status copy_uninstaller(const std::string& uninstaller, const Pause& pause) {
   const std::string running = running_exe_path().value_or(std::string());
   if (same_path(running, uninstaller)) return Status::success();
-  return copy_replacing(uninstaller, running);
+  return copy_replacing(uninstaller, running, pause);
 }
 
 Status write_shortcuts(const UserFolders& folders, const InstallRequest& request, const std::string& app) {
@@ -96,7 +94,8 @@ Status write_shortcuts(const UserFolders& folders, const InstallRequest& request
 
 namespace {
 
-Status install_steps(const InstallRequest& request, ProgressSink& sink, const PayloadSource& inflated_payload) {
+Status install_steps(const InstallRequest& request, ProgressSink& sink, const PayloadSource& inflated_payload,
+                     const Pause& pause) {
   const UserFolders folders = user_folders();
   const std::string app = join_path(request.install_dir, APP_EXE);
   const std::string uninstaller = join_path(request.install_dir, UNINSTALLER_EXE);
@@ -107,11 +106,13 @@ Status install_steps(const InstallRequest& request, ProgressSink& sink, const Pa
   std::jthread shortcuts_warm_up = warm_up_shortcuts();
   auto payload = inflated_payload();
   if (!payload.ok()) return payload.status();
-  if (Status made = with_retries([&] { return create_folder_all(request.install_dir); }); !made.ok()) return made;
-  if (Status written = write_replacing(app, payload.value()); !written.ok()) return written;
+  if (Status made = with_retries([&] { return create_folder_all(request.install_dir); }, pause); !made.ok()) {
+    return made;
+  }
+  if (Status written = write_replacing(app, payload.value(), pause); !written.ok()) return written;
 
   sink.report(0.45f, Msg::StepCopyingFiles);
-  if (Status copied = copy_uninstaller(uninstaller); !copied.ok()) return copied;
+  if (Status copied = copy_uninstaller(uninstaller, pause); !copied.ok()) return copied;
   const std::uint64_t uninstaller_size = file_size(uninstaller).value_or(0);
 
   sink.report(0.70f, Msg::StepCreatingShortcuts);
@@ -136,7 +137,7 @@ Expected<Bytes> check_before_install(const InstallRequest& request, const Payloa
 }
 
 Status check_chosen_folder(std::string_view folder) {
-  if (!is_valid_install_dir(folder)) return Status::failure(path_error(folder, ERROR_BAD_PATHNAME));
+  if (!is_valid_install_dir(folder)) return path_failure(folder, ERROR_BAD_PATHNAME);
   return refuse_relative(folder);
 }
 
@@ -151,8 +152,9 @@ InstallPlan plan_install(const std::optional<ExistingInstall>& existing, const U
   return {{default_install_dir(folders), true}, false, std::nullopt};
 }
 
-Status run_install(const InstallRequest& request, ProgressSink& sink, const PayloadSource& payload) {
-  return without_exceptions([&] { return install_steps(request, sink, payload); });
+Status run_install(const InstallRequest& request, ProgressSink& sink, const PayloadSource& payload,
+                   const Pause& pause) {
+  return without_exceptions([&] { return install_steps(request, sink, payload, pause); });
 }
 
 }  // namespace setup

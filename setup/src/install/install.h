@@ -36,7 +36,9 @@ struct InstallRequest {
 // Reports (0.05, 0.45, 0.70, 0.90 and, on success only, 1.0) to the sink.
 // The application's bytes come from the payload source after the first
 // report; a failure there ends the run before anything is written.
-Status run_install(const InstallRequest& request, ProgressSink& sink, const PayloadSource& payload = inflate_payload);
+// Every pause between attempts goes through `pause`.
+Status run_install(const InstallRequest& request, ProgressSink& sink, const PayloadSource& payload = inflate_payload,
+                   const Pause& pause = system_pause);
 
 // What an install refuses before it writes anything: a relative folder (with
 // the error text run_install gives it) and a payload that does not inflate

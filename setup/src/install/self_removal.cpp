@@ -1,7 +1,5 @@
 #include "install/self_removal.h"
 
-#include <windows.h>
-
 #include "base/path.h"
 #include "base/utf.h"
 #include "install/retry.h"
@@ -15,151 +13,139 @@
 
 namespace setup {
 
-namespace {
-
-std::wstring join_wide(std::wstring_view folder, std::wstring_view name) {
-  std::wstring out(folder);
-  if (!out.empty() && out.back() != L'\\' && out.back() != L'/') out.push_back(L'\\');
-  out.append(name);
-  return out;
-}
-
-}  // namespace
-
 std::string temp_copy_path(std::uint32_t pid) {
   return join_path(temp_folder(), std::string(TEMP_COPY_PREFIX) + std::to_string(pid) + ".exe");
 }
 
 Status hand_off_self_removal(std::string_view install_dir) {
-  const std::uint32_t pid = GetCurrentProcessId();
+  const std::uint32_t pid = current_process_id();
   const std::string copy = temp_copy_path(pid);
-  const std::wstring copy_w = utf16_from_utf8(copy);
   const std::string running = running_exe_path().value_or(std::string());
-  if (!is_absolute_path(copy)) return Status::failure(path_error(copy, ERROR_BAD_PATHNAME));
+  if (!is_absolute_path(copy)) return path_failure(copy, ERROR_BAD_PATHNAME);
   // The moved file keeps its attributes; the sweep must be able to delete it.
   clear_blocking_attributes(running);
 
-  // No MOVEFILE_COPY_ALLOWED: across volumes the move must fail, since a copy
-  // would leave the locked original behind.
-  if (MoveFileExW(utf16_from_utf8(running).c_str(), copy_w.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  // A plain rename: across volumes the move must fail, since a copy would
+  // leave the locked original behind.
+  if (rename_replacing(running, copy).ok()) {
     // Needs administrator rights and usually fails; the sweep deletes the copy then.
-    MoveFileExW(copy_w.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    delete_at_restart(copy);
     return Status::success();
   }
 
   // The copy will delete the uninstaller only if it is still this file: by
   // the time it runs, another install may have put its own in its place.
   const auto identity = file_identity_not_followed(running);
-  if (!identity) {
+  if (!identity.ok()) {
     // A file system without file ids cannot tell this uninstaller from one
     // that takes its place later: the file stays rather than risk that.
-    if (GetLastError() == ERROR_NOT_SUPPORTED) return Status::success();
-    return Status::failure(path_error(running, GetLastError()));
+    if (identity.status().system_code() == ERROR_NOT_SUPPORTED) return Status::success();
+    return identity.status();
   }
-  const std::string source = running_exe_path().value_or(std::string());
-  if (!CopyFileW(utf16_from_utf8(source).c_str(), copy_w.c_str(), FALSE)) {
-    return Status::failure(path_error(copy, GetLastError()));
-  }
-  // A handle keeps naming this process after it has ended; its id may
-  // be given to another process by the time the copy looks it up.
-  UniqueHandle self;
-  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), self.receive(),
-                       SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0)) {
-    return Status::failure(path_error(copy, GetLastError()));
-  }
-  const HANDLE inherited[] = {self.get()};
-  const auto handle_value = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(self.get()));
+  if (Status copied = copy_file_over(running, copy); !copied.ok()) return copied;
+  // The copy waits on a handle rather than on the id alone: the id may be
+  // given to another process by the time the copy looks it up.
+  auto self = inheritable_handle_of_this_process();
+  if (!self.ok()) return path_failure(copy, self.status().system_code());
+  const HANDLE inherited[] = {self.value().get()};
   return start_detached(copy,
                         {"/_cleanup", std::string(install_dir), "/_wait", std::to_string(pid), "/_handle",
-                         std::to_string(handle_value), "/_identity", identity_argument(*identity)},
+                         std::to_string(handle_number(self.value().get())), "/_identity",
+                         identity_argument(identity.value())},
                         temp_folder(), inherited);
 }
 
 namespace {
 
-// The uninstaller's process: the inherited handle when it is a handle of a
-// process with the given id (of any process when no id was given), else the
-// process that has the id now.
-UniqueHandle uninstaller_process(const CleanupJob& job) {
-  if (job.wait_handle) {
-    const HANDLE inherited = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(*job.wait_handle));
-    const DWORD pid = GetProcessId(inherited);  // 0 for anything but a process handle
-    if (pid != 0 && (!job.wait_pid || pid == *job.wait_pid)) return UniqueHandle(inherited);
-  }
-  return UniqueHandle(OpenProcess(SYNCHRONIZE, FALSE, job.wait_pid.value_or(0)));
-}
-
 // True when the uninstaller was deleted; false when it is missing, is
 // another file, or stayed busy through all attempts.
-bool delete_uninstaller(const std::wstring& path, const FileIdentity& identity) {
-  IdentityDeletion outcome = IdentityDeletion::Failed;
-  (void)with_retries([&] {
-    outcome = delete_file_with_identity(path, identity);
-    return outcome == IdentityDeletion::Failed ? Status::failure("busy") : Status::success();
-  });
+bool delete_uninstaller(const std::wstring& path, const FileIdentity& identity, const Pause& pause) {
+  std::optional<IdentityDeletion> outcome;
+  (void)with_retries(
+      [&] {
+        auto deleted = delete_file_with_identity(path, identity);
+        if (!deleted.ok()) return deleted.status();
+        outcome = deleted.value();
+        return Status::success();
+      },
+      pause);
   return outcome == IdentityDeletion::Deleted;
 }
 
-// All the value's digits, upper ones first (8 for 32 bits, 16 for 64).
-template <class Unsigned>
-void append_hex(std::string& out, Unsigned value) {
-  constexpr char digits[] = "0123456789abcdef";
-  for (int shift = static_cast<int>(sizeof value) * 8 - 4; shift >= 0; shift -= 4) {
-    out.push_back(digits[(value >> shift) & 0xF]);
-  }
+constexpr char hex_digits[] = "0123456789abcdef";
+
+std::optional<std::uint8_t> hex_digit(char c) {
+  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+  return std::nullopt;
 }
 
-std::optional<std::uint64_t> hex_number(std::string_view text) {
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    value <<= 4;
-    if (c >= '0' && c <= '9') {
-      value |= static_cast<std::uint64_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      value |= static_cast<std::uint64_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      value |= static_cast<std::uint64_t>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
+// Bytes as hexadecimal digits, the last byte first (the id as one number).
+std::string hex_of_bytes(const std::uint8_t* bytes, std::size_t count) {
+  std::string out;
+  for (std::size_t i = count; i-- > 0;) {
+    out.push_back(hex_digits[bytes[i] >> 4]);
+    out.push_back(hex_digits[bytes[i] & 0xF]);
   }
-  return value;
+  return out;
 }
+
+// The reverse of hex_of_bytes; false for anything but 2 * count digits.
+bool bytes_of_hex(std::string_view text, std::uint8_t* bytes, std::size_t count) {
+  if (text.size() != 2 * count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto high = hex_digit(text[2 * (count - 1 - i)]);
+    const auto low = hex_digit(text[2 * (count - 1 - i) + 1]);
+    if (!high || !low) return false;
+    bytes[i] = static_cast<std::uint8_t>(*high << 4 | *low);
+  }
+  return true;
+}
+
+constexpr std::size_t serial_bytes = 8, id_bytes = 16;
 
 }  // namespace
 
 std::string identity_argument(const FileIdentity& identity) {
-  std::string out;
-  append_hex(out, identity.volume_serial);
-  out.push_back('-');
-  append_hex(out, identity.file_id);
-  return out;
+  std::uint8_t serial[serial_bytes];
+  for (std::size_t i = 0; i < serial_bytes; ++i) serial[i] = static_cast<std::uint8_t>(identity.volume_serial >> (8 * i));
+  return hex_of_bytes(serial, serial_bytes) + '-' + hex_of_bytes(identity.file_id.data(), id_bytes);
 }
 
 std::optional<FileIdentity> identity_from_argument(std::string_view text) {
-  constexpr std::size_t serial_digits = 8, id_digits = 16;
-  if (text.size() != serial_digits + 1 + id_digits || text[serial_digits] != '-') return std::nullopt;
-  const auto serial = hex_number(text.substr(0, serial_digits));
-  const auto id = hex_number(text.substr(serial_digits + 1));
-  if (!serial || !id) return std::nullopt;
-  return FileIdentity{static_cast<std::uint32_t>(*serial), *id};
+  const std::size_t serial_digits = 2 * serial_bytes;
+  if (text.size() != serial_digits + 1 + 2 * id_bytes || text[serial_digits] != '-') return std::nullopt;
+  std::uint8_t serial[serial_bytes];
+  FileIdentity identity;
+  if (!bytes_of_hex(text.substr(0, serial_digits), serial, serial_bytes) ||
+      !bytes_of_hex(text.substr(serial_digits + 1), identity.file_id.data(), id_bytes)) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < serial_bytes; ++i) identity.volume_serial |= std::uint64_t{serial[i]} << (8 * i);
+  return identity;
 }
 
-void run_cleanup(const CleanupJob& job) {
-  if (const UniqueHandle process = uninstaller_process(job); process) {
-    WaitForSingleObject(process.get(), CLEANUP_WAIT_MS);
+void run_cleanup(const CleanupJob& job, const Pause& pause) {
+  if (const WaitedProcess uninstaller = process_to_wait_for(job.wait_handle, job.wait_pid); uninstaller.process) {
+    // The handle names the uninstaller itself, however long it runs: its
+    // window may stay on its last screen for as long as the player leaves
+    // it there. A process found by its id alone may be another one that got
+    // the id meanwhile, and is waited for only so long.
+    const auto limit = uninstaller.through_inherited_handle ? std::nullopt : std::optional(CLEANUP_WAIT_MS);
+    (void)wait_for_exit(uninstaller.process.get(), limit);
   }
   // A relative folder would be looked up in the temporary folder, the copy's
   // working folder, where no uninstaller of ours belongs.
   if (!is_absolute_path(utf8_from_utf16(job.dir))) return;
   const auto identity = identity_from_argument(job.uninstaller_identity.value_or(std::string()));
   if (!identity) return;
-  const std::wstring uninstaller = join_wide(job.dir, utf16_from_utf8(UNINSTALLER_EXE));
+  const std::wstring uninstaller = join_path(job.dir, utf16_from_utf8(UNINSTALLER_EXE));
   // Under the lock no install writes into the folder while its uninstaller
   // and the folder go; one that ran in between and put its own uninstaller
   // there is told apart by the identity.
   (void)run_locked([&] {
-    if (delete_uninstaller(uninstaller, *identity)) remove_empty_folder(job.dir);
+    if (delete_uninstaller(uninstaller, *identity, pause)) remove_empty_folder(job.dir);
     return Status::success();
   });
 }
@@ -176,17 +162,11 @@ void delete_stale_copies() {
   const std::string running = running_exe_path().value_or(std::string());
   const std::string temp = temp_folder();
   if (temp.empty()) return;
-  WIN32_FIND_DATAW entry;
-  const UniqueFindHandle find(FindFirstFileExW(utf16_from_utf8(join_path(temp, "*")).c_str(), FindExInfoBasic, &entry,
-                                               FindExSearchNameMatch, nullptr, 0));
-  if (!find) return;
-  do {
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const std::string name = utf8_from_utf16(entry.cFileName);
+  for (const std::string& name : file_names_in(temp)) {
     if (!is_temp_copy_name(name)) continue;
     const std::string path = join_path(temp, name);
     if (!same_path(path, running)) (void)delete_own_file(path);
-  } while (FindNextFileW(find.get(), &entry));
+  }
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // impossible it starts a copy of itself from the temporary folder as
 //   <copy> /_cleanup <install folder> /_wait <own process id>
 //          /_handle <inherited handle of its own process> /_identity <uninstaller's identity>
-// which waits for this process to end, then deletes the uninstaller, if it
+// which waits for this process to end (for as long as it runs: a window may
+// stay on its last screen for any time), then deletes the uninstaller, if it
 // is still that very file, and the folder if it is empty. Copies left in
 // the temporary folder are deleted by the sweep that every normal start runs.
 #pragma once
@@ -18,6 +19,7 @@
 
 #include "base/result.h"
 #include "sys/file_identity.h"
+#include "sys/pause.h"
 
 namespace setup {
 
@@ -42,19 +44,20 @@ struct CleanupJob {
   std::optional<std::string> uninstaller_identity;  // identity_argument's text
 };
 
-// The clean-up copy's work: waits up to 30 s for the uninstaller's process
-// to end (on the inherited handle when it is one of a process with that id,
-// else on the process with that id). Then, only if the folder is an absolute
+// The clean-up copy's work: waits for the uninstaller's process to end, for
+// as long as it runs when the inherited handle is one of a process with
+// that id, else up to 30 s on the process that has that id now. Then, only if the folder is an absolute
 // path and the identity is given, it takes the transaction lock (so no
 // setup installs into the folder meanwhile), deletes the uninstaller only
 // when the file there is still the one with that identity (ten attempts,
 // 300 ms apart), and after that removes the folder if it is empty. Without
 // an identity it deletes nothing: any uninstall.exe there might be another
 // installation's by now. Reports nothing.
-void run_cleanup(const CleanupJob& job);
+void run_cleanup(const CleanupJob& job, const Pause& pause = system_pause);
 
-// The identity as one argument: the volume serial in 8 and the file id in
-// 16 hexadecimal digits, joined by '-'; and back, nothing for other text.
+// The identity as one argument: the volume serial in 16 and the 128-bit
+// file id in 32 hexadecimal digits, joined by '-'; and back, nothing for
+// other text.
 std::string identity_argument(const FileIdentity& identity);
 std::optional<FileIdentity> identity_from_argument(std::string_view text);
 

@@ -13,8 +13,7 @@
 // can take it at once.
 #pragma once
 
-#include <windows.h>
-
+#include <cstdint>
 #include <functional>
 
 #include "base/result.h"
@@ -22,13 +21,13 @@
 namespace setup {
 
 // How long a transaction waits for another setup's transaction to end.
-inline constexpr DWORD TRANSACTION_LOCK_WAIT_MS = 60000;
+inline constexpr std::uint32_t TRANSACTION_LOCK_WAIT_MS = 60000;
 
 // Runs the transaction while the calling thread owns the lock, waiting up to
 // wait_ms for it. When another setup still holds it then (or it cannot be
 // made), the transaction does not run and the result is
 //   "<mutex name>: <system message> (os error <code>)"
 // with ERROR_INSTALL_ALREADY_RUNNING for the wait that ran out.
-Status run_locked(const std::function<Status()>& transaction, DWORD wait_ms = TRANSACTION_LOCK_WAIT_MS);
+Status run_locked(const std::function<Status()>& transaction, std::uint32_t wait_ms = TRANSACTION_LOCK_WAIT_MS);
 
 }  // namespace setup

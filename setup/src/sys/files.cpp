@@ -15,7 +15,7 @@ namespace setup {
 
 namespace {
 
-Status failed(std::string_view path, DWORD code = GetLastError()) { return Status::failure(path_error(path, code)); }
+Status failed(std::string_view path, DWORD code = GetLastError()) { return path_failure(path, code); }
 
 bool is_directory(const std::wstring& path) {
   const DWORD a = GetFileAttributesW(path.c_str());
@@ -121,9 +121,30 @@ Status rename_replacing(std::string_view from, std::string_view to) {
   return failed(to);
 }
 
+Status copy_file_over(std::string_view from, std::string_view to) {
+  if (CopyFileW(utf16_from_utf8(from).c_str(), utf16_from_utf8(to).c_str(), FALSE)) return Status::success();
+  return failed(to);
+}
+
 Status delete_file(std::string_view path) {
   if (DeleteFileW(utf16_from_utf8(path).c_str())) return Status::success();
   return failed(path);
+}
+
+void delete_at_restart(std::string_view path) {
+  MoveFileExW(utf16_from_utf8(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+std::vector<std::string> file_names_in(std::string_view folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW entry;
+  const UniqueFindHandle find(FindFirstFileExW(utf16_from_utf8(join_path(folder, "*")).c_str(), FindExInfoBasic, &entry,
+                                               FindExSearchNameMatch, nullptr, 0));
+  if (!find) return names;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(utf8_from_utf16(entry.cFileName));
+  } while (FindNextFileW(find.get(), &entry));
+  return names;
 }
 
 void clear_blocking_attributes(std::wstring_view path) {
@@ -221,16 +242,6 @@ std::optional<std::uint64_t> file_size(std::string_view path) {
   return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-std::string with_extension(std::string_view path, std::string_view extension) {
-  const std::size_t name_start = path.find_last_of("\\/") + 1;  // npos + 1 == 0
-  const std::size_t dot = path.rfind('.');
-  std::string out(path);
-  if (dot != std::string_view::npos && dot > name_start) out.resize(dot);
-  out.push_back('.');
-  out.append(extension);
-  return out;
-}
-
 namespace {
 
 // Without delete sharing: while the handle is open nobody can rename, delete
@@ -247,9 +258,14 @@ std::optional<FILE_ATTRIBUTE_TAG_INFO> attribute_tag(HANDLE handle) {
   return info;
 }
 
+DWORD set_information(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size) {
+  return SetFileInformationByHandle(handle, kind, information, size) ? 0 : GetLastError();
+}
+
 bool mark_for_deletion(HANDLE handle) {
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  const DWORD error = delete_through_handle(handle, set_information);
+  SetLastError(error);
+  return error == 0;
 }
 
 // A read-only file or folder cannot be marked for deletion.
@@ -346,6 +362,33 @@ bool leads_to_empty_folder(const std::wstring& path) {
 
 }  // namespace
 
+bool refuses_extended_disposition(unsigned long error) {
+  switch (error) {
+    case ERROR_INVALID_PARAMETER:  // FAT and exFAT; a system without the class
+    case ERROR_NOT_SUPPORTED:      // network redirectors
+    case ERROR_INVALID_FUNCTION:   // file systems that know no such request
+      return true;
+    default:
+      return false;
+  }
+}
+
+static_assert(DISPOSITION_INFO_EX_CLASS == FileIdExtdDirectoryRestartInfo + 1, "the class after the last one MinGW knows");
+
+unsigned long delete_through_handle(HANDLE handle, const SetFileInformation& set) {
+  // The name goes at once, although another process (Explorer, the search
+  // indexer, a virus scanner) still has the file or folder open: its folder
+  // is empty as soon as its last entry has been deleted.
+  FILE_DISPOSITION_INFO_EX extended{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
+                                    FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
+  const DWORD error = set(handle, DISPOSITION_INFO_EX_CLASS, &extended, sizeof extended);
+  if (!refuses_extended_disposition(error)) return error;
+  // Where the class is refused the classic deletion is all there is: the
+  // name stays until the last handle on the file is closed.
+  FILE_DISPOSITION_INFO classic{TRUE};
+  return set(handle, FileDispositionInfo, &classic, sizeof classic);
+}
+
 FolderVerdict judge_folder(bool listed_as_reparse_point, unsigned long handle_attributes,
                            unsigned long handle_reparse_tag) {
   if (handle_attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -393,21 +436,22 @@ void remove_empty_folder(std::wstring_view path) {
   }
 }
 
-IdentityDeletion delete_file_with_identity(std::wstring_view path, const FileIdentity& expected) {
+Expected<IdentityDeletion> delete_file_with_identity(std::wstring_view path, const FileIdentity& expected) {
   const UniqueHandle file(CreateFileW(std::wstring(path).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? IdentityDeletion::Missing
-                                                                          : IdentityDeletion::Failed;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return IdentityDeletion::Missing;
+    return failed(utf8_from_utf16(path), error);
   }
   if (file_identity(file.get()) != expected) return IdentityDeletion::Different;
   if (const auto tag = attribute_tag(file.get())) {
     clear_attributes_through(file.get(), tag->FileAttributes,
                              FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   }
-  return mark_for_deletion(file.get()) ? IdentityDeletion::Deleted : IdentityDeletion::Failed;
+  if (!mark_for_deletion(file.get())) return failed(utf8_from_utf16(path));
+  return IdentityDeletion::Deleted;
 }
 
 }  // namespace setup

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,7 +50,15 @@ Status write_whole_file(std::string_view path, std::span<const std::uint8_t> byt
 // Renames from onto to, replacing an existing file (MOVEFILE_REPLACE_EXISTING,
 // same volume only). The error names `to`.
 Status rename_replacing(std::string_view from, std::string_view to);
+// Copies the file over whatever file is at `to` (CopyFileW). The error names `to`.
+Status copy_file_over(std::string_view from, std::string_view to);
 Status delete_file(std::string_view path);
+// Asks the system to delete the file at the next restart. Only an
+// administrator may; a failure is ignored.
+void delete_at_restart(std::string_view path);
+// The names of the files (not folders) directly in the folder; empty when
+// it cannot be listed.
+std::vector<std::string> file_names_in(std::string_view folder);
 
 // The program's own files (its two executables and their "exe.new"
 // siblings) are its to replace: read-only, hidden or system set on them by
@@ -100,17 +109,35 @@ enum class FolderVerdict {
 FolderVerdict judge_folder(bool listed_as_reparse_point, unsigned long handle_attributes,
                            unsigned long handle_reparse_tag);
 
+// Deleting a file or folder through a handle opened with DELETE access, as
+// every deletion here that must not follow a name does: first with POSIX
+// semantics (FileDispositionInfoEx), under which the name is gone at once
+// even while other processes hold the file open; where the file system
+// refuses that class, the classic way (FileDispositionInfo), under which the
+// name stays until the last handle closes. The seam takes the call that sets
+// the information, returning 0 or the error code.
+// FileDispositionInfoEx, which Windows 10 1607 and later know; MinGW's
+// headers declare it for no _WIN32_WINNT that a build can use.
+inline constexpr auto DISPOSITION_INFO_EX_CLASS = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+using SetFileInformation =
+    std::function<unsigned long(HANDLE, FILE_INFO_BY_HANDLE_CLASS, void* information, unsigned long size)>;
+// True for the errors with which a file system refuses the extended class
+// (FAT, exFAT, network shares, systems before it existed).
+bool refuses_extended_disposition(unsigned long error);
+// 0 or the error code of the last attempt.
+unsigned long delete_through_handle(HANDLE handle, const SetFileInformation& set);
+
 enum class IdentityDeletion {
   Deleted,
   Missing,    // nothing at that name
   Different,  // another file (or a link, or a folder) is at that name
-  Failed,     // it is the file, but it could not be deleted (yet)
 };
 // Deletes the file at the path only when it is the file with that identity:
 // opened without following reparse points, compared, and deleted through
 // that same handle, so nothing put in its place in between is touched.
-// Read-only, hidden and system attributes are cleared on it first.
-IdentityDeletion delete_file_with_identity(std::wstring_view path, const FileIdentity& expected);
+// Read-only, hidden and system attributes are cleared on it first. Fails
+// when it could not be opened or deleted (yet).
+Expected<IdentityDeletion> delete_file_with_identity(std::wstring_view path, const FileIdentity& expected);
 // Appends the bytes at the end of the file with one write, creating the file
 // when it does not exist. The file is open only during the call, and shared
 // for reading, writing and deletion, so a reader or another appender never
@@ -126,9 +153,5 @@ bool is_unshared_plain_file(const BY_HANDLE_FILE_INFORMATION& info);
 std::optional<std::string> full_path(std::string_view path);
 // The length the file system reports; nothing when the query fails.
 std::optional<std::uint64_t> file_size(std::string_view path);
-
-// The path with the extension of its file name replaced ("a.exe" ->
-// "a.exe.new" for "exe.new"), or the extension added when there is none.
-std::string with_extension(std::string_view path, std::string_view extension);
 
 }  // namespace setup

@@ -100,6 +100,14 @@ bool path_exists(std::string_view path) {
   return GetFileAttributesW(utf16_from_utf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool is_missing(std::string_view path) {
+  if (GetFileAttributesW(utf16_from_utf8(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+void set_current_folder(std::string_view path) { SetCurrentDirectoryW(utf16_from_utf8(path).c_str()); }
+
 bool desktop_shortcut_exists(const UserFolders& folders) { return path_exists(desktop_shortcut_path(folders)); }
 
 std::string start_menu_shortcut_path(const UserFolders& folders) { return join_path(folders.programs, SHORTCUT_FILE); }

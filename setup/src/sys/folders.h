@@ -54,6 +54,14 @@ std::optional<std::string> running_exe_path();
 // True when the file system reports attributes for the path (file, folder or
 // anything else).
 bool path_exists(std::string_view path);
+// True only when the system answers that nothing is at the path (the file or
+// a folder on its way is not found); a query that fails for another reason
+// (no access) says nothing about it and is false.
+bool is_missing(std::string_view path);
+
+// Makes the folder the process's current one; a failure is ignored (the
+// current folder then stays what it was).
+void set_current_folder(std::string_view path);
 
 }  // namespace setup
 

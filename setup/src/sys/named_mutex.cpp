@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/utf.h"
+#include "sys/pause.h"
 
 namespace setup {
 
@@ -26,7 +27,7 @@ MutexWait own_named_mutex(std::string_view name, DWORD wait_ms) {
       if (error != ERROR_ACCESS_DENIED) return MutexWait{{}, error};
       // Its maker ends some time: try again until the wait is over.
       if (left() == 0) return MutexWait{{}, ERROR_TIMEOUT};
-      Sleep(std::min(unopenable_retry_ms, left()));
+      system_pause(std::min(unopenable_retry_ms, left()));
       continue;
     }
     switch (WaitForSingleObject(mutex.get(), left())) {

@@ -30,4 +30,6 @@ std::string path_error(std::string_view what, DWORD code) {
   return text;
 }
 
+Status path_failure(std::string_view what, DWORD code) { return Status::failure(path_error(what, code), code); }
+
 }  // namespace setup

@@ -55,7 +55,7 @@ Status start_detached(std::string_view program, const std::vector<std::string>& 
   std::wstring command_line = utf16_from_utf8(build_command_line(program, args));
   const std::wstring dir = utf16_from_utf8(working_dir);
   const InheritedHandles handles(inherited);
-  if (handles.wanted() && !handles.list()) return Status::failure(path_error(program, GetLastError()));
+  if (handles.wanted() && !handles.list()) return path_failure(program, GetLastError());
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = handles.wanted() ? sizeof startup : sizeof startup.StartupInfo;
   startup.lpAttributeList = handles.list();
@@ -63,11 +63,39 @@ Status start_detached(std::string_view program, const std::vector<std::string>& 
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, handles.wanted(), flags, nullptr,
                       dir.empty() ? nullptr : dir.c_str(), &startup.StartupInfo, &info)) {
-    return Status::failure(path_error(program, GetLastError()));
+    return path_failure(program, GetLastError());
   }
   const UniqueHandle process(info.hProcess);
   const UniqueHandle thread(info.hThread);
   return Status::success();
+}
+
+std::uint32_t current_process_id() { return GetCurrentProcessId(); }
+
+Expected<UniqueHandle> inheritable_handle_of_this_process() {
+  UniqueHandle self;
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), self.receive(),
+                       SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0)) {
+    return path_failure("process " + std::to_string(GetCurrentProcessId()), GetLastError());
+  }
+  return self;
+}
+
+std::uint32_t handle_number(HANDLE handle) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+WaitedProcess process_to_wait_for(std::optional<std::uint32_t> inherited_handle, std::optional<std::uint32_t> pid) {
+  if (inherited_handle) {
+    const HANDLE inherited = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(*inherited_handle));
+    const DWORD id = GetProcessId(inherited);  // 0 for anything but a process handle
+    if (id != 0 && (!pid || id == *pid)) return {UniqueHandle(inherited), true};
+  }
+  return {UniqueHandle(OpenProcess(SYNCHRONIZE, FALSE, pid.value_or(0))), false};
+}
+
+bool wait_for_exit(HANDLE process, std::optional<std::uint32_t> ms) {
+  return WaitForSingleObject(process, ms.value_or(INFINITE)) == WAIT_OBJECT_0;
 }
 
 }  // namespace setup

@@ -13,7 +13,7 @@ namespace setup {
 namespace {
 
 Status registry_error(LSTATUS code) {
-  return Status::failure(path_error("HKCU\\" + std::string(UNINSTALL_KEY), static_cast<DWORD>(code)));
+  return path_failure("HKCU\\" + std::string(UNINSTALL_KEY), static_cast<DWORD>(code));
 }
 
 LSTATUS set_value(HKEY key, const RegistryValue& value) {

@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "base/unicode.h"
 #include "base/utf.h"
+#include "sys/file_identity.h"
 #include "sys/handles.h"
 #include "sys/process.h"
 #include "sys/product.h"
@@ -25,6 +26,15 @@ std::string lower_file_name(std::string_view path) {
   return name ? to_lower_full(*name) : std::string();
 }
 
+// The file's 8.3 name where it has one; empty otherwise.
+std::string lower_short_name(std::string_view path) {
+  const std::wstring wide = utf16_from_utf8(path);
+  wchar_t buffer[1024] = {};
+  const DWORD n = GetShortPathNameW(wide.c_str(), buffer, static_cast<DWORD>(std::size(buffer)));
+  if (n == 0 || n >= std::size(buffer)) return {};
+  return lower_file_name(utf8_from_utf16(std::wstring_view(buffer, n)));
+}
+
 // The image path of an open process; empty when it cannot be read.
 std::string image_path(HANDLE process) {
   wchar_t buffer[1024] = {};
@@ -33,22 +43,34 @@ std::string image_path(HANDLE process) {
   return utf8_from_utf16(std::wstring_view(buffer, size));
 }
 
-bool is_image(DWORD pid, std::string_view exe_path) {
+// The file the application runs from, as it was when the search started.
+struct ApplicationFile {
+  std::string path;
+  std::optional<FileIdentity> identity;
+};
+
+// The process's image is the application's file: the same text (the fast
+// first test), else the same file under another name (a mapped drive, a
+// subst drive, a junction, an 8.3 name).
+bool runs_application(HANDLE process, const ApplicationFile& app) {
+  const std::string image = image_path(process);
+  if (image.empty()) return false;
+  if (same_path(image, app.path)) return true;
+  return app.identity && file_identity(image) == app.identity;
+}
+
+bool is_image(DWORD pid, const ApplicationFile& app) {
   const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-  if (!process) return false;
-  const std::string image = image_path(process.get());
-  return !image.empty() && same_path(image, exe_path);
+  return process && runs_application(process.get(), app);
 }
 
 bool exited_within(HANDLE process, DWORD ms) { return WaitForSingleObject(process, ms) == WAIT_OBJECT_0; }
 
 // Ends one listed process, if it is still the application.
-void end_process(std::uint32_t pid, std::string_view app_path, bool mutex_released) {
+void end_process(std::uint32_t pid, const ApplicationFile& app, bool mutex_released) {
   const UniqueHandle process(
       OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-  if (!process) return;
-  const std::string image = image_path(process.get());
-  if (image.empty() || !same_path(image, app_path)) return;
+  if (!process || !runs_application(process.get(), app)) return;
   if (mutex_released && exited_within(process.get(), exit_wait_ms)) return;
   TerminateProcess(process.get(), 1);
   exited_within(process.get(), exit_wait_ms);
@@ -60,6 +82,8 @@ RunningList processes_with_image(std::string_view exe_path) {
   RunningList found;
   const std::string target_name = lower_file_name(exe_path);
   if (target_name.empty()) return found;
+  const std::string short_name = lower_short_name(exe_path);
+  const ApplicationFile app{std::string(exe_path), file_identity(exe_path)};
   const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return found;
   PROCESSENTRY32W entry{};
@@ -68,9 +92,12 @@ RunningList processes_with_image(std::string_view exe_path) {
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
     std::size_t length = 0;
     while (length < std::size(entry.szExeFile) && entry.szExeFile[length] != L'\0') ++length;
-    if (to_lower_full(utf8_from_utf16(std::wstring_view(entry.szExeFile, length))) != target_name) continue;
+    // The listed name is that of the path the process was started by: only
+    // processes under one of the file's own names are opened.
+    const std::string name = to_lower_full(utf8_from_utf16(std::wstring_view(entry.szExeFile, length)));
+    if (name != target_name && (short_name.empty() || name != short_name)) continue;
     if (entry.th32ProcessID == self) continue;
-    if (is_image(entry.th32ProcessID, exe_path)) found.push_back(entry.th32ProcessID);
+    if (is_image(entry.th32ProcessID, app)) found.push_back(entry.th32ProcessID);
   }
   return found;
 }
@@ -92,7 +119,7 @@ void signal_quit() {
   if (event) SetEvent(event.get());
 }
 
-void close_running_app(const RunningList& running, std::string_view app_path) {
+void close_running_app(const RunningList& running, std::string_view app_path, const Pause& pause) {
   signal_quit();
   bool mutex_released = false;
   for (int check = 0; check < mutex_checks; ++check) {
@@ -100,20 +127,21 @@ void close_running_app(const RunningList& running, std::string_view app_path) {
       mutex_released = true;
       break;
     }
-    Sleep(mutex_check_pause_ms);
+    pause(mutex_check_pause_ms);
   }
+  const ApplicationFile app{std::string(app_path), file_identity(app_path)};
   for (const std::uint32_t pid : running) {
-    if (pid != 0) end_process(pid, app_path, mutex_released);
+    if (pid != 0) end_process(pid, app, mutex_released);
   }
 }
 
-void wait_for_app_exit(std::string_view install_dir, RunningScope scope) {
+void wait_for_app_exit(std::string_view install_dir, RunningScope scope, const Pause& pause) {
   for (int check = 0; check < silent_checks; ++check) {
     if (find_running_app(install_dir, scope).empty()) return;
-    Sleep(silent_check_pause_ms);
+    pause(silent_check_pause_ms);
   }
   const RunningList running = find_running_app(install_dir, scope);
-  if (!running.empty()) close_running_app(running, join_path(install_dir, APP_EXE));
+  if (!running.empty()) close_running_app(running, join_path(install_dir, APP_EXE), pause);
 }
 
 void launch_app(std::string_view install_dir) {

@@ -14,12 +14,17 @@
 #include <string_view>
 #include <vector>
 
+#include "sys/pause.h"
+
 namespace setup {
 
 using RunningList = std::vector<std::uint32_t>;
 
-// Ids of all other processes whose image is that file (same_path); the file
-// name is compared first, so only candidates are opened.
+// Ids of all other processes whose image is that file: the same path text,
+// or the same file by identity (volume and file id) under another name of
+// it (a mapped or subst drive, a junction, an 8.3 name). The listed file
+// name is compared first with the file's long and short names, so only
+// candidates are opened.
 RunningList processes_with_image(std::string_view exe_path);
 // True when INSTANCE_MUTEX exists, also when it exists but may not be opened.
 bool instance_mutex_exists();
@@ -38,16 +43,18 @@ void signal_quit();
 
 // Asks the application to exit and waits up to 8 s for it to release its
 // mutex. Then, for each listed process that is still the application found
-// at app_path (checked on the very handle used to end it, so a reused
-// process id is never touched): if the mutex went away it gets up to 5 s more
-// to finish exiting by itself (it may still be writing its settings);
-// otherwise, or if it has not ended by then, it is terminated with exit code 1
-// and waited for up to 5 s. Entries 0 are asked to quit but never terminated.
-void close_running_app(const RunningList& running, std::string_view app_path);
+// at app_path (judged as processes_with_image does, on the very handle used
+// to end it, so a reused process id is never touched): if the mutex went
+// away it gets up to 5 s more to finish exiting by itself (it may still be
+// writing its settings); otherwise, or if it has not ended by then, it is
+// terminated with exit code 1 and waited for up to 5 s. Entries 0 are asked
+// to quit but never terminated.
+void close_running_app(const RunningList& running, std::string_view app_path, const Pause& pause = system_pause);
 // For the silent modes: gives a running copy (of the scope) about 10 s to
 // exit without being asked, then closes it as above. When none of the scope
 // runs by then, nothing is asked to quit.
-void wait_for_app_exit(std::string_view install_dir, RunningScope scope = RunningScope::AnyCopy);
+void wait_for_app_exit(std::string_view install_dir, RunningScope scope = RunningScope::AnyCopy,
+                       const Pause& pause = system_pause);
 // Starts install_dir\APP_EXE with no arguments in install_dir; a failure is
 // ignored.
 void launch_app(std::string_view install_dir);

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "install/payload.h"
+#include "base/inflate.h"
 
 extern "C" const std::uint8_t velmora_noto_sans_begin[], velmora_noto_sans_end[];
 extern "C" const std::uint8_t velmora_banner_begin[], velmora_banner_end[];

@@ -23,7 +23,7 @@ ScreenServices system_services(bool uninstall_mode) {
   ScreenServices s;
   const RunningScope scope = uninstall_mode ? RunningScope::FolderOnly : RunningScope::AnyCopy;
   s.find_running_app = [scope](std::string_view dir) { return find_running_app(dir, scope); };
-  s.close_running_app = close_running_app;
+  s.close_running_app = [](const RunningList& running, std::string_view app) { close_running_app(running, app); };
   s.launch_app = launch_app;
   s.start_worker = [](WorkerJob job) { return start_worker(std::move(job)); };
   s.start_job = start_job;
