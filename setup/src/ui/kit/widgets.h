@@ -29,11 +29,16 @@ namespace setup {
 
 void space(float points);
 void label(Ui& ui, std::string_view text, TextStyle style);
+// A text the screen says of itself (its result), shown as a label and told
+// to a screen reader as an alert when it appears.
+void announcement(Ui& ui, std::string_view text, TextStyle style);
 bool primary_button(Ui& ui, std::string_view text, bool enabled);
 bool secondary_button(Ui& ui, std::string_view text);
 bool checkbox(Ui& ui, std::string_view text, bool* value);
 void separator_line(Ui& ui);
-void progress_bar(Ui& ui, float fraction);
+// Named `name` (the screen's heading) for assistive technology, its value
+// the percentage with the step; a focus stop.
+void progress_bar(Ui& ui, std::string_view name, float fraction, std::string_view step);
 void status_icon(bool success);
 
 struct FolderRowResult {
