@@ -252,6 +252,7 @@ def running_value_changes(s):
     s.silent_install()
     lock = s.hold_lock()
     w = s.open()
+    form = tree(w)[1:]
     events = Events(s, w)
     msaa(s, w.name, "do", "Update")
     w.wait_until(g.is_running, "the progress screen")
@@ -275,6 +276,17 @@ def running_value_changes(s):
         bar["child"], [e["name"] for e in finished if e["child"] == bar["child"]]))
     misread = [e for e in got if e["child"] == bar["child"] and e.get("name") not in (bar["name"], None)]
     expect(not misread, "events told for the bar were read back as %s" % misread)
+    # Finished tells its result once, as an alert (a reader speaks alerts of that role only).
+    result = "Velmora DPS Meter by Orvik %s is installed." % os.environ.get("VELMORA_VERSION", "")
+    expect(by_name(finished, result)["role"] == ROLE_ALERT, "the result reads %s" % by_name(finished, result))
+    alerts = [e.get("name") for e in got if e["event"] == "alert"]
+    expect(alerts == [result], "the alerts told: %s" % alerts)
+    # Every element, texts too, keeps its id to itself from screen to screen.
+    named = {}
+    for e in form + running + finished:
+        named.setdefault(e["child"], set()).add(e["name"])
+    shared = {child: names for child, names in named.items() if len(names) > 1}
+    expect(not shared, "one id for several elements over the screens: %s" % shared)
 
 
 def tab_focus_event(s):
