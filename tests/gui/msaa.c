@@ -2,10 +2,11 @@
    Accessibility from another process, the way Narrator, NVDA or JAWS do.
 
      msaa <window title> tree
-       the window's client object and its children, one JSON object a line:
-       child (0 for the window), role, roleText, state (bits), states (the
-       names of the bits that matter here), name, value, defaultAction and
-       location [left, top, width, height] in screen pixels
+       the window's client object and its children as AccessibleChildren
+       finds them, one JSON object a line: child (its id, 0 for the window),
+       role, roleText, state (bits), states (the names of the bits that
+       matter here), name, value, description, defaultAction and location
+       [left, top, width, height] in screen pixels
      msaa <window title> do <child name>
        the child's default action (accDoDefaultAction); a child is found by
        its name among the controls (static texts left out)
@@ -92,7 +93,7 @@ static void print_bstr_field(const char* key, HRESULT hr, BSTR text) {
   SysFreeString(text);
 }
 
-/* The "name" and "value" fields of the child. */
+/* The "name", "value" and "description" fields of the child. */
 static void print_name_and_value(IAccessible* object, VARIANT id) {
   BSTR text = NULL;
   HRESULT hr = IAccessible_get_accName(object, id, &text);
@@ -100,6 +101,9 @@ static void print_name_and_value(IAccessible* object, VARIANT id) {
   text = NULL;
   hr = IAccessible_get_accValue(object, id, &text);
   print_bstr_field("value", hr, text);
+  text = NULL;
+  hr = IAccessible_get_accDescription(object, id, &text);
+  print_bstr_field("description", hr, text);
 }
 
 /* One line for the child of the object (0 for the object itself). */
@@ -137,12 +141,28 @@ static int fail(const char* what, HRESULT hr) {
   return 1;
 }
 
+/* The ids of the object's simple children, as a screen reader finds them;
+   their number, or -1 when the call fails. */
+enum { MAX_CHILDREN = 256 };
+static long child_ids(IAccessible* object, long ids[MAX_CHILDREN]) {
+  VARIANT children[MAX_CHILDREN];
+  long count = 0;
+  if (FAILED(AccessibleChildren(object, 0, MAX_CHILDREN, children, &count))) return -1;
+  long simple = 0;
+  for (long i = 0; i < count; ++i) {
+    if (children[i].vt == VT_I4) ids[simple++] = children[i].lVal;
+    VariantClear(&children[i]);
+  }
+  return simple;
+}
+
 /* The first control (not static text: a caption shares its field's name)
    whose name is `name`, or -1. */
 static long child_named(IAccessible* object, const wchar_t* name) {
-  long count = 0;
-  if (FAILED(IAccessible_get_accChildCount(object, &count))) return -1;
-  for (long child = 1; child <= count; ++child) {
+  long ids[MAX_CHILDREN];
+  const long count = child_ids(object, ids);
+  for (long i = 0; i < count; ++i) {
+    const long child = ids[i];
     VARIANT role;
     VariantInit(&role);
     IAccessible_get_accRole(object, child_variant(child), &role);
@@ -163,6 +183,7 @@ static const char* event_name(DWORD event) {
     case EVENT_OBJECT_VALUECHANGE: return "value";
     case EVENT_OBJECT_STATECHANGE: return "state";
     case EVENT_OBJECT_REORDER: return "reorder";
+    case EVENT_OBJECT_DESCRIPTIONCHANGE: return "description";
     case EVENT_SYSTEM_ALERT: return "alert";
     default: return NULL;
   }
@@ -277,12 +298,13 @@ static int run(int argc, wchar_t** argv) {
     printf("{\"hr\":%ld}\n", (long)hr);
     result = FAILED(hr) ? 0 : 1;
   } else if (wcscmp(command, L"tree") == 0) {
-    long count = 0;
-    hr = IAccessible_get_accChildCount(object, &count);
-    if (FAILED(hr)) {
-      result = fail("get_accChildCount", hr);
+    long ids[MAX_CHILDREN];
+    const long count = child_ids(object, ids);
+    if (count < 0) {
+      result = fail("AccessibleChildren", E_FAIL);
     } else {
-      for (long child = 0; child <= count; ++child) print_element(object, child);
+      print_element(object, CHILDID_SELF);
+      for (long i = 0; i < count; ++i) print_element(object, ids[i]);
     }
   } else if (argc >= 4) {
     const long child = child_named(object, argv[3]);

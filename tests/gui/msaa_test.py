@@ -243,29 +243,50 @@ def focus_event(s):
 def running_value_changes(s):
     """The progress screen waits for another setup's transaction at 0 %;
     then the job's copy of the uninstaller has to wait too (another process
-    holds the old one open; the job retries every 300 ms for 3 s). The bar's
-    move from 0 % is told without asking. (A reader reads the value when the
-    event reaches it, which may be a later one's: which values the window
-    tells, and when, is for the window's logic tests.)"""
+    holds the old one open; the job retries every 300 ms for 3 s). The bar,
+    named by the heading, has the focus; its move from 0 % is told without
+    asking. (A reader reads the value when the event reaches it, which may be
+    a later one's: which values the window tells, and when, is for the
+    window's logic tests.) An event told for the bar is never read back as
+    an element of the Finished screen that replaces it."""
     s.silent_install()
     lock = s.hold_lock()
     w = s.open()
+    form = tree(w)[1:]
     events = Events(s, w)
     msaa(s, w.name, "do", "Update")
     w.wait_until(g.is_running, "the progress screen")
     running = tree(w)[1:]
-    bar = [i + 1 for i, e in enumerate(running) if e["role"] == ROLE_PROGRESSBAR]
-    expect(bar and running[bar[0] - 1]["value"] == "0 %" and running[bar[0]]["name"] == "Copying files",
-           "while another setup holds the lock the progress screen reads %s" % running)
-    expect(running[bar[0] - 2]["name"] == "Installing\u2026", "the heading reads %r" % running[bar[0] - 2]["name"])
+    at = [i for i, e in enumerate(running) if e["role"] == ROLE_PROGRESSBAR]
+    expect(at, "no progress bar in %s" % running)
+    bar = running[at[0]]
+    expect(bar["name"] == "Installing\u2026" and bar["value"] == "0 %, Copying files" and "focused" in bar["states"],
+           "while another setup holds the lock the progress bar reads %s" % bar)
+    expect(running[at[0] + 1]["name"] == "Copying files", "under the bar: %s" % running[at[0] + 1:])
     holder = s.hold(s.install_dir + "\\uninstall.exe")
     lock.release()
-    events.until(lambda e: e["event"] == "value" and e["child"] == bar[0] and e["value"] in ("5 %", "45 %"),
-                 "the progress to be told")
+    events.until(lambda e: e["event"] == "value" and e["child"] == bar["child"] and e["value"] is not None
+                 and e["value"].split(",")[0] in ("5 %", "45 %"), "the progress to be told")
     holder.release()
     w.wait_until(g.is_finished, "the Finished screen", timeout=60)
+    finished = tree(w)[1:]
     got = events.lines()
     expect(sum(e["event"] == "reorder" for e in got) >= 2, "no reorder for each new screen: %s" % got)
+    expect(bar["child"] not in [e["child"] for e in finished], "the bar's id %d names %s on the Finished screen" % (
+        bar["child"], [e["name"] for e in finished if e["child"] == bar["child"]]))
+    misread = [e for e in got if e["child"] == bar["child"] and e.get("name") not in (bar["name"], None)]
+    expect(not misread, "events told for the bar were read back as %s" % misread)
+    # Finished tells its result once, as an alert (a reader speaks alerts of that role only).
+    result = "Velmora DPS Meter by Orvik %s is installed." % os.environ.get("VELMORA_VERSION", "")
+    expect(by_name(finished, result)["role"] == ROLE_ALERT, "the result reads %s" % by_name(finished, result))
+    alerts = [e.get("name") for e in got if e["event"] == "alert"]
+    expect(alerts == [result], "the alerts told: %s" % alerts)
+    # Every element, texts too, keeps its id to itself from screen to screen.
+    named = {}
+    for e in form + running + finished:
+        named.setdefault(e["child"], set()).add(e["name"])
+    shared = {child: names for child, names in named.items() if len(names) > 1}
+    expect(not shared, "one id for several elements over the screens: %s" % shared)
 
 
 def tab_focus_event(s):
@@ -304,20 +325,26 @@ def field_value_and_window_gone(s):
         holder.stdout.read(), g.error_output(holder)))
 
 
+RUNNING_MESSAGE = "Velmora DPS Meter is running. Close it to continue."
+
+
 def running_app_alert(s):
     """The application started while the form is shown: the running-
     application box appears, and a screen reader hears it as an alert with
-    its message, the primary button unavailable; "Close the program" is
-    pressed through its default action."""
+    its message, the primary button unavailable and still the child it was;
+    "Close the program" is pressed through its default action."""
     s.silent_install()
     w = s.open()
+    update = by_name(tree(w), "Update")["child"]
     events = Events(s, w)
     s.spawn([s.install_dir + "\\velmora-dps-meter.exe"])
-    message = "Velmora DPS Meter is running. Close it to continue."
+    message = RUNNING_MESSAGE
     g.wait_for(lambda: any(e["role"] == ROLE_ALERT for e in tree(w)), "the running-application box", timeout=20)
     elements = tree(w)[1:]
     expect(by_name(elements, message)["role"] == ROLE_ALERT, "the box reads %s" % elements)
     expect("unavailable" in by_name(elements, "Update")["states"], "Update is available while the application runs")
+    expect(by_name(elements, "Update")["child"] == update, "the box came before Update, which changed its id from %d"
+           " to %d" % (update, by_name(elements, "Update")["child"]))
     got = events.lines()
     alerts = [e["name"] for e in got if e["event"] == "alert"]
     expect(alerts == [message], "the alerts told: %s; all events: %s" % (alerts, got))

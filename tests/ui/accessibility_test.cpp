@@ -1,129 +1,48 @@
 // The window's accessible object, called in the test's process as a client
-// in another would call it, and the events derived from two frames' elements.
+// in another would call it.
 #include "ui/access/accessibility.h"
 
 #include <gtest/gtest.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "base/utf.h"
 
 namespace setup {
 namespace {
 
-UiElement text(std::string name) { return {ElementRole::Text, std::move(name), {}, element_state::ReadOnly, {}, {}, 0}; }
+static_assert(!std::is_copy_constructible_v<WindowAccessibility> && !std::is_copy_assignable_v<WindowAccessibility>,
+              "one owner releases the object, once");
+
+UiElement text(std::string name, ImGuiID id) {
+  return {ElementRole::Text, std::move(name), {}, element_state::ReadOnly, {}, {}, id};
+}
 
 UiElement control(ElementRole role, std::string name, ImGuiID id, unsigned states = 0, ImVec2 min = {},
                   ImVec2 max = {}, std::string value = {}) {
   return {role, std::move(name), std::move(value), states | element_state::Focusable, min, max, id};
 }
 
-UiElement bar(std::string value) { return {ElementRole::ProgressBar, {}, std::move(value), 0, {}, {}, 0}; }
-
-AccessSnapshot shot(UiElements elements, bool failure = false) { return snapshot_of(elements, 1.0f, failure); }
-
-std::vector<AccessEvent> between(const AccessSnapshot& a, const AccessSnapshot& b, double now = 1.0) {
-  AnnouncedProgress progress;
-  return events_between(&a, b, now, progress);
-}
-
-bool has(const std::vector<AccessEvent>& events, DWORD event, LONG child) {
-  return std::find(events.begin(), events.end(), AccessEvent{event, child}) != events.end();
-}
+UiElement bar(std::string value) { return {ElementRole::ProgressBar, "Installing\u2026", std::move(value), 0, {}, {}, 50}; }
 
 using element_state::Checked;
 using element_state::Focused;
-
-TEST(AccessEvents, FollowWhatChangedBetweenTwoFrames) {
-  const UiElements form = {text("Install the DPS meter"), control(ElementRole::Field, "Install folder", 7, 0, {}, {}, "C:\\a"),
-                           control(ElementRole::CheckBox, "Desktop shortcut", 8, Checked),
-                           control(ElementRole::Button, "Install", 9)};
-  struct Case {
-    const char* what;
-    UiElements after;
-    bool failure;
-    std::vector<AccessEvent> want;
-  };
-  UiElements typed = form, unticked = form, focused = form, refocused = form, renamed = form, running = form;
-  typed[1].value = "C:\\ab";
-  unticked[2].states &= ~Checked;
-  focused[1].states |= Focused;
-  refocused[3].states |= Focused;
-  renamed[0].name = "Update to version 2.9.1";
-  running[3].states |= element_state::Unavailable;
-  running.push_back({ElementRole::Alert, "Velmora DPS Meter is running.", {}, 0, {}, {}, 0});
-  running.push_back(control(ElementRole::Button, "Close the program", 10));
-  const Case cases[] = {
-      {"nothing", form, false, {}},
-      {"typing", typed, false, {{EVENT_OBJECT_VALUECHANGE, 2}}},
-      {"unticked", unticked, false, {{EVENT_OBJECT_STATECHANGE, 3}}},
-      {"focus, no state change for it", focused, false, {{EVENT_OBJECT_FOCUS, 2}}},
-      {"renamed", renamed, false, {{EVENT_OBJECT_NAMECHANGE, 1}}},
-      {"running box",
-       running,
-       false,
-       {{EVENT_OBJECT_REORDER, CHILDID_SELF}, {EVENT_OBJECT_STATECHANGE, 4}, {EVENT_SYSTEM_ALERT, 5}}},
-      {"failure screen", {text("Something went wrong: disk full"), control(ElementRole::Button, "Close", 11)}, true,
-       {{EVENT_OBJECT_REORDER, CHILDID_SELF}, {EVENT_SYSTEM_ALERT, 1}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(between(shot(form), shot(c.after, c.failure)), c.want);
-  }
-  // The focus moving on from one control to the next.
-  EXPECT_EQ(between(shot(focused), shot(refocused)), (std::vector<AccessEvent>{{EVENT_OBJECT_FOCUS, 4}}));
-  // A new screen that puts the focus on its button.
-  UiElements finished = {text("Done"), control(ElementRole::Button, "Done", 12, Focused)};
-  EXPECT_EQ(between(shot(form), shot(finished)),
-            (std::vector<AccessEvent>{{EVENT_OBJECT_REORDER, CHILDID_SELF}, {EVENT_OBJECT_FOCUS, 2}}));
-}
-
-// The progress bar's value at most every 250 ms, and at once with a new step;
-// a value held back is due when its interval is over.
-TEST(AccessEvents, ProgressIsToldAtMostEveryQuarterSecondAndAtEachStep) {
-  AnnouncedProgress progress;
-  const auto frame = [](std::string value, std::string step) {
-    return shot({text("Installing\u2026"), bar(std::move(value)), text(std::move(step))});
-  };
-  const AccessSnapshot form = shot({text("Install the DPS meter")});
-  AccessSnapshot last = frame("0 %", "Copying files");
-  EXPECT_FALSE(has(events_between(&form, last, 10.0, progress), EVENT_OBJECT_VALUECHANGE, 2)) << "new screen";
-  struct Step {
-    double at;
-    const char* value;
-    const char* step;
-    bool told;
-  };
-  const Step steps[] = {
-      {10.10, "5 %", "Copying files", false},         // 100 ms after the screen came
-      {10.20, "5 %", "Copying files", false},         // the same value
-      {10.26, "5 %", "Copying files", true},          // held back, now due
-      {10.30, "45 %", "Copying files", false},
-      {10.35, "70 %", "Creating shortcuts", true},    // a new step
-      {10.40, "90 %", "Registering with Windows", true},
-  };
-  for (const Step& s : steps) {
-    SCOPED_TRACE(s.at);
-    const AccessSnapshot next = frame(s.value, s.step);
-    EXPECT_EQ(has(events_between(&last, next, s.at, progress), EVENT_OBJECT_VALUECHANGE, 2), s.told);
-    EXPECT_EQ(progress.held_back, !s.told && std::string(s.value) != progress.value);
-    last = next;
-  }
-}
 
 // A value held back asks for a frame when it is due, so it is told even when
 // nothing else changes meanwhile (a job waiting between two steps).
 TEST(AccessEvents, HeldBackProgressAsksForAFrameWhenDue) {
   WindowAccessibility access;
   access.state = std::make_shared<AccessState>();
-  const auto at = [](std::string value) { return UiElements{text("Installing\u2026"), bar(std::move(value))}; };
-  EXPECT_FALSE(publish_frame(access, at("0 %"), 1.0f, false, 1.0));
-  EXPECT_FALSE(publish_frame(access, at("5 %"), 1.0f, false, 1.3)) << "told at once";
-  const std::optional<double> due = publish_frame(access, at("45 %"), 1.0f, false, 1.4);
+  const auto at = [](std::string value) { return UiElements{text("Installing\u2026", 30), bar(std::move(value))}; };
+  EXPECT_FALSE(publish_frame(access, at("0 %"), 1.0f, 1, 1.0));
+  EXPECT_FALSE(publish_frame(access, at("5 %"), 1.0f, 1, 1.3)) << "told at once";
+  const std::optional<double> due = publish_frame(access, at("45 %"), 1.0f, 1, 1.4);
   ASSERT_TRUE(due);
   EXPECT_NEAR(*due, 0.15, 0.02);
-  EXPECT_FALSE(publish_frame(access, at("45 %"), 1.0f, false, 1.4 + *due)) << "told then";
+  EXPECT_FALSE(publish_frame(access, at("45 %"), 1.0f, 1, 1.4 + *due)) << "told then";
 }
 
 VARIANT child(LONG id) {
@@ -142,6 +61,36 @@ std::string name_of(IAccessible* object, LONG id) {
   return result;
 }
 
+std::string description_of(IAccessible* object, LONG id) {
+  BSTR text = nullptr;
+  if (object->get_accDescription(child(id), &text) != S_OK) return "(none)";
+  std::string result = utf8_from_utf16(std::wstring_view(text, SysStringLen(text)));
+  SysFreeString(text);
+  return result;
+}
+
+// The children as AccessibleChildren finds them: through the object's
+// IEnumVARIANT, from the start, `skip` left out.
+std::vector<LONG> children_of(IAccessible* object, ULONG skip = 0) {
+  ComPtr<IEnumVARIANT> walk;
+  if (FAILED(object->QueryInterface(__uuidof(IEnumVARIANT), walk.receive()))) return {};
+  walk->Reset();
+  walk->Skip(skip);
+  VARIANT got[32];
+  ULONG fetched = 0;
+  walk->Next(32, got, &fetched);
+  std::vector<LONG> ids;
+  for (ULONG i = 0; i < fetched; ++i) ids.push_back(got[i].vt == VT_I4 ? got[i].lVal : -1);
+  return ids;
+}
+
+LONG child_named(IAccessible* object, std::string_view name) {
+  for (const LONG id : children_of(object)) {
+    if (name_of(object, id) == name) return id;
+  }
+  return -1;
+}
+
 class AccessibleObject : public testing::Test {
  protected:
   void SetUp() override {
@@ -151,149 +100,135 @@ class AccessibleObject : public testing::Test {
                            nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(hwnd);
     access = make_window_accessibility(hwnd, [this] { ++wakes; });
-    UiElements elements = {
-        {ElementRole::DragArea, "Velmora DPS Meter", {}, 0, {1, 1}, {299, 519}, 1},
-        text("Install the DPS meter"),
-        control(ElementRole::Field, "Install folder", 7, 0, {323, 226}, {728, 258}, "C:\\Games"),
-        control(ElementRole::CheckBox, "Desktop shortcut", 8, Checked, {323, 281}, {467, 307}),
-        control(ElementRole::Button, "Cancel", 10, element_state::Unavailable, {600, 466}, {700, 500}),
-        control(ElementRole::Button, "Install", 9, element_state::Default | Focused, {708, 466}, {838, 500}),
-    };
-    publish_frame(access, elements, 1.5f, false, 1.0);
+    publish(FORM);
     object = make_accessible(access.state);
   }
   void TearDown() override {
-    if (object) object->Release();
+    object.reset();
     disconnect(access);
     DestroyWindow(hwnd);
   }
+  void publish(const UiElements& elements, std::size_t screen = 0) {
+    publish_frame(access, elements, 1.5f, screen, now += 1.0);
+  }
+  LONG id(std::string_view name) { return child_named(object.get(), name); }
 
+  const UiElements FORM = {
+      {ElementRole::DragArea, "Velmora DPS Meter", {}, 0, {1, 1}, {299, 519}, 1},
+      text("Install the DPS meter", 11),
+      control(ElementRole::Field, "Install folder", 7, 0, {323, 226}, {728, 258}, "C:\\Games"),
+      control(ElementRole::CheckBox, "Desktop shortcut", 8, Checked, {323, 281}, {467, 307}),
+      control(ElementRole::Button, "Cancel", 10, element_state::Unavailable, {600, 466}, {700, 500}),
+      control(ElementRole::Button, "Install", 9, element_state::Default | Focused, {708, 466}, {838, 500}),
+  };
   HWND hwnd = nullptr;
   WindowAccessibility access;
-  IAccessible* object = nullptr;
+  ComPtr<IAccessible> object;
   int wakes = 0;
+  double now = 0;
 };
 
 TEST_F(AccessibleObject, AnswersFromTheSnapshotWithoutTheDragAreas) {
   LONG count = 0;
   ASSERT_EQ(object->get_accChildCount(&count), S_OK);
   EXPECT_EQ(count, 5);
-  EXPECT_EQ(name_of(object, CHILDID_SELF), "Velmora DPS Meter by Orvik \u2014 Setup");
+  EXPECT_EQ(name_of(object.get(), CHILDID_SELF), "Velmora DPS Meter by Orvik \u2014 Setup");
+  const std::vector<LONG> children = children_of(object.get());
   const struct {
-    LONG id;
     const char* name;
     LONG role;
     LONG states;
   } rows[] = {
-      {1, "Install the DPS meter", ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY},
-      {2, "Install folder", ROLE_SYSTEM_TEXT, STATE_SYSTEM_FOCUSABLE},
-      {3, "Desktop shortcut", ROLE_SYSTEM_CHECKBUTTON, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_CHECKED},
-      {4, "Cancel", ROLE_SYSTEM_PUSHBUTTON, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_UNAVAILABLE},
-      {5, "Install", ROLE_SYSTEM_PUSHBUTTON, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_DEFAULT | STATE_SYSTEM_FOCUSED},
+      {"Install the DPS meter", ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY},
+      {"Install folder", ROLE_SYSTEM_TEXT, STATE_SYSTEM_FOCUSABLE},
+      {"Desktop shortcut", ROLE_SYSTEM_CHECKBUTTON, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_CHECKED},
+      {"Cancel", ROLE_SYSTEM_PUSHBUTTON, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_UNAVAILABLE},
+      {"Install", ROLE_SYSTEM_PUSHBUTTON, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_DEFAULT | STATE_SYSTEM_FOCUSED},
   };
-  for (const auto& row : rows) {
+  ASSERT_EQ(children.size(), std::size(rows)) << "the children enumerated";
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const auto& row = rows[i];
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(name_of(object, row.id), row.name);
+    EXPECT_EQ(name_of(object.get(), children[i]), row.name) << "in reading order";
     VARIANT role, state;
-    ASSERT_EQ(object->get_accRole(child(row.id), &role), S_OK);
-    ASSERT_EQ(object->get_accState(child(row.id), &state), S_OK);
+    ASSERT_EQ(object->get_accRole(child(children[i]), &role), S_OK);
+    ASSERT_EQ(object->get_accState(child(children[i]), &state), S_OK);
     EXPECT_EQ(role.lVal, row.role);
     EXPECT_EQ(state.lVal, row.states);
   }
+  EXPECT_EQ(children_of(object.get(), 3), (std::vector<LONG>{children[3], children[4]})) << "skipping three";
   VARIANT role;
   ASSERT_EQ(object->get_accRole(child(CHILDID_SELF), &role), S_OK);
   EXPECT_EQ(role.lVal, ROLE_SYSTEM_DIALOG);
   BSTR value = nullptr;
-  ASSERT_EQ(object->get_accValue(child(2), &value), S_OK);
+  ASSERT_EQ(object->get_accValue(child(id("Install folder")), &value), S_OK);
   EXPECT_EQ(std::wstring(value), L"C:\\Games");
   SysFreeString(value);
   VARIANT focus;
   ASSERT_EQ(object->get_accFocus(&focus), S_OK);
-  EXPECT_EQ(focus.lVal, 5);
-  EXPECT_EQ(object->get_accName(child(6), &value), E_INVALIDARG);
+  EXPECT_EQ(focus.lVal, id("Install"));
+  LONG unknown = 1;
+  while (std::find(children.begin(), children.end(), unknown) != children.end()) ++unknown;
+  EXPECT_EQ(object->get_accName(child(unknown), &value), E_INVALIDARG) << "no child of that id";
+}
+
+// A child keeps its id when the elements before it change; one that went
+// answers nothing, so an event told for it is never read as another.
+TEST_F(AccessibleObject, ChildIdsStayWithTheirElements) {
+  const LONG install = id("Install"), heading = id("Install the DPS meter");
+  UiElements with_box = FORM;
+  with_box.insert(with_box.begin() + 4, {ElementRole::Alert, "Velmora DPS Meter is running.", {}, 0, {}, {}, 20});
+  publish(with_box);
+  EXPECT_EQ(id("Install"), install);
+  EXPECT_EQ(name_of(object.get(), install), "Install");
+  publish({text("Done", 40), control(ElementRole::Button, "Done", 42, Focused)}, 2);
+  EXPECT_EQ(name_of(object.get(), install), "(none)");
+  EXPECT_EQ(name_of(object.get(), heading), "(none)");
+  LONG x, y, w, h;
+  EXPECT_EQ(object->accLocation(&x, &y, &w, &h, child(install)), E_INVALIDARG);
+}
+
+TEST_F(AccessibleObject, TheDescriptionIsTheElements) {
+  EXPECT_EQ(description_of(object.get(), id("Install folder")), "(none)");
+  UiElements refused = FORM;
+  refused[2].description = "Not a full path";
+  publish(refused);
+  EXPECT_EQ(description_of(object.get(), id("Install folder")), "Not a full path");
+  EXPECT_EQ(description_of(object.get(), CHILDID_SELF), "(none)");
 }
 
 // Points times the scale, from the client area's position on the screen.
 TEST_F(AccessibleObject, LocationsAndHitTestsAreInScreenPixelsAtTheScale) {
   LONG x = 0, y = 0, w = 0, h = 0;
-  ASSERT_EQ(object->accLocation(&x, &y, &w, &h, child(5)), S_OK);
+  ASSERT_EQ(object->accLocation(&x, &y, &w, &h, child(id("Install"))), S_OK);
   EXPECT_EQ(x, 100 + 1062);  // 708 points at 1.5
   EXPECT_EQ(y, 50 + 699);
   EXPECT_EQ(w, 195);
   EXPECT_EQ(h, 51);
   VARIANT hit;
   ASSERT_EQ(object->accHitTest(100 + 1062 + 10, 50 + 699 + 10, &hit), S_OK);
-  EXPECT_EQ(hit.lVal, 5);
+  EXPECT_EQ(hit.lVal, id("Install"));
   ASSERT_EQ(object->accHitTest(100 + 5, 50 + 5, &hit), S_OK);
   EXPECT_EQ(hit.lVal, CHILDID_SELF) << "the banner is no element";
   EXPECT_EQ(object->accHitTest(20, 20, &hit), S_FALSE) << "outside the window";
   VARIANT next;
-  ASSERT_EQ(object->accNavigate(NAVDIR_NEXT, child(2), &next), S_OK);
-  EXPECT_EQ(next.lVal, 3);
-  ASSERT_EQ(object->accNavigate(NAVDIR_LEFT, child(5), &next), S_OK);
-  EXPECT_EQ(next.lVal, 4) << "Cancel is left of Install";
-}
-
-// The arrows of a screen reader's object navigation go to the neighbour
-// straight that way, and where there is none on as the form reads, never
-// across into the banner.
-TEST_F(AccessibleObject, NavigationGoesStraightOrOnAlongTheReading) {
-  // The install form as the window lays it out (points), after the banner's texts.
-  const UiElements form = {
-      {ElementRole::Text, "Velmora DPS Meter", {}, 0, {19, 457}, {181, 481}, 0},           // 1
-      {ElementRole::Text, "by Orvik", {}, 0, {187, 464}, {227, 478}, 0},                   // 2
-      {ElementRole::Text, "v2.9.1", {}, 0, {19, 490.5f}, {45, 503}, 0},                    // 3
-      control(ElementRole::Button, "Close", 1, 0, {816, 15}, {838, 37}),                   // 4
-      {ElementRole::Text, "Install the DPS meter", {}, 0, {323, 85}, {513, 111}, 0},       // 5
-      {ElementRole::Text, "A DPS meter for Velmora Legacy", {}, 0, {323, 123}, {826, 152}, 0},  // 6
-      {ElementRole::Text, "Install folder", {}, 0, {323, 180}, {382, 193.5f}, 0},          // 7
-      control(ElementRole::Field, "Install folder", 2, 0, {323, 202}, {728, 234}),         // 8
-      control(ElementRole::Button, "Browse\u2026", 3, 0, {738, 201}, {838, 235}),          // 9
-      control(ElementRole::CheckBox, "Desktop shortcut", 4, 0, {323, 257}, {436, 283}),    // 10
-      control(ElementRole::CheckBox, "Launch after installation", 5, 0, {323, 291}, {471, 317}),  // 11
-      control(ElementRole::Button, "Cancel", 6, 0, {600, 466}, {700, 500}),                // 12
-      control(ElementRole::Button, "Install", 7, 0, {708, 466}, {838, 500}),               // 13
-  };
-  publish_frame(access, form, 1.0f, false, 2.0);
-  const struct {
-    LONG from;
-    LONG direction;
-    LONG to;  // 0: none
-    const char* why;
-  } cases[] = {
-      {11, NAVDIR_DOWN, 12, "from the last check box down to the button row, not to the banner's nearer name"},
-      {11, NAVDIR_UP, 10, "the check box above"},
-      {10, NAVDIR_DOWN, 11, "the check box below"},
-      {8, NAVDIR_RIGHT, 9, "Browse beside the field"},
-      {9, NAVDIR_LEFT, 8, "the field beside Browse"},
-      {9, NAVDIR_UP, 6, "the text over Browse, not the field's caption further left"},
-      {13, NAVDIR_UP, 9, "Browse over the button, not the check box further left"},
-      {13, NAVDIR_LEFT, 12, "Cancel left of Install"},
-      {12, NAVDIR_RIGHT, 13, "Install right of Cancel"},
-      {13, NAVDIR_RIGHT, 0, "nothing right of the row's end"},
-      {12, NAVDIR_DOWN, 0, "nothing under the row"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    VARIANT to;
-    const HRESULT hr = object->accNavigate(c.direction, child(c.from), &to);
-    if (c.to == 0) {
-      EXPECT_EQ(hr, S_FALSE);
-    } else {
-      ASSERT_EQ(hr, S_OK);
-      EXPECT_EQ(to.lVal, c.to) << name_of(object, to.lVal);
-    }
-  }
+  ASSERT_EQ(object->accNavigate(NAVDIR_NEXT, child(id("Install folder")), &next), S_OK);
+  EXPECT_EQ(next.lVal, id("Desktop shortcut"));
+  ASSERT_EQ(object->accNavigate(NAVDIR_LEFT, child(id("Install")), &next), S_OK);
+  EXPECT_EQ(next.lVal, id("Cancel")) << "Cancel is left of Install";
+  ASSERT_EQ(object->accNavigate(NAVDIR_FIRSTCHILD, child(CHILDID_SELF), &next), S_OK);
+  EXPECT_EQ(next.lVal, id("Install the DPS meter"));
 }
 
 // Actions are queued for the next frame, never carried out in the call.
 TEST_F(AccessibleObject, ActionsAreQueuedForTheNextFrame) {
-  EXPECT_EQ(object->accDoDefaultAction(child(5)), S_OK);
-  EXPECT_EQ(object->accDoDefaultAction(child(4)), DISP_E_MEMBERNOTFOUND) << "unavailable";
-  EXPECT_EQ(object->accDoDefaultAction(child(1)), DISP_E_MEMBERNOTFOUND) << "a text has no action";
-  EXPECT_EQ(object->accSelect(SELFLAG_TAKEFOCUS, child(3)), S_OK);
+  EXPECT_EQ(object->accDoDefaultAction(child(id("Install"))), S_OK);
+  EXPECT_EQ(object->accDoDefaultAction(child(id("Cancel"))), DISP_E_MEMBERNOTFOUND) << "unavailable";
+  EXPECT_EQ(object->accDoDefaultAction(child(id("Install the DPS meter"))), DISP_E_MEMBERNOTFOUND)
+      << "a text has no action";
+  EXPECT_EQ(object->accSelect(SELFLAG_TAKEFOCUS, child(id("Desktop shortcut"))), S_OK);
   BSTR folder = SysAllocString(L"D:\\Meter");
-  EXPECT_EQ(object->put_accValue(child(2), folder), S_OK);
+  EXPECT_EQ(object->put_accValue(child(id("Install folder")), folder), S_OK);
   SysFreeString(folder);
   EXPECT_EQ(wakes, 3);
   const std::vector<ElementCommand> commands = take_commands(access);
@@ -308,14 +243,17 @@ TEST_F(AccessibleObject, ActionsAreQueuedForTheNextFrame) {
 }
 
 TEST_F(AccessibleObject, FailsWithoutCrashingOnceTheWindowIsGone) {
+  const LONG install = id("Install");
   disconnect(access);
+  disconnect(access);  // again, as the window's end and its owner's both do
   LONG count = 0;
   EXPECT_EQ(object->get_accChildCount(&count), CO_E_OBJNOTCONNECTED);
   BSTR name = nullptr;
   EXPECT_EQ(object->get_accName(child(CHILDID_SELF), &name), CO_E_OBJNOTCONNECTED);
-  EXPECT_EQ(object->accDoDefaultAction(child(4)), CO_E_OBJNOTCONNECTED);
+  EXPECT_EQ(object->accDoDefaultAction(child(install)), CO_E_OBJNOTCONNECTED);
   LONG x, y, w, h;
-  EXPECT_EQ(object->accLocation(&x, &y, &w, &h, child(4)), CO_E_OBJNOTCONNECTED);
+  EXPECT_EQ(object->accLocation(&x, &y, &w, &h, child(install)), CO_E_OBJNOTCONNECTED);
+  EXPECT_TRUE(children_of(object.get()).empty());
   EXPECT_TRUE(take_commands(access).empty());
 }
 

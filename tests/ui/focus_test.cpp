@@ -99,5 +99,14 @@ TEST(FocusOrder, TabFromNowhereWithoutADefault) {
   EXPECT_FALSE(decide_focus({}, 0, false, 1)) << "no stops at all";
 }
 
+// The progress screen has no buttons: its bar, which the heading names,
+// takes the focus; a button of a screen still comes first.
+TEST(FocusOrder, TheProgressBarIsTheDefaultWithoutButtons) {
+  const FocusStop progress = stop(9, 323, 150, 838, 160, FocusRole::Progress);
+  ASSERT_TRUE(decide_focus({progress}, 0, true, 0));
+  EXPECT_EQ(decide_focus({progress}, 0, true, 0)->to, 9u);
+  EXPECT_EQ(default_focus({progress, stop(6, 708, 466, 838, 500, FocusRole::RowButton)}), 6u);
+}
+
 }  // namespace
 }  // namespace setup

@@ -108,7 +108,7 @@ TEST_F(ScreensTest, TextsShowTheVersionsAndTheStep) {
   const UiElement* bar = nullptr;
   for (const UiElement& e : app.elements) bar = e.role == ElementRole::ProgressBar ? &e : bar;
   ASSERT_TRUE(bar);
-  EXPECT_EQ(bar->value, "90 %");
+  EXPECT_EQ(bar->value, "90 %, Registering with Windows");
 }
 
 // The controls read in the order they are seen and tabbed through: the
@@ -173,7 +173,7 @@ TEST_F(ScreensTest, CommandsActInTheFrameThatBuildsTheirElement) {
   frame();
   const auto id_of = [this](std::string_view name) {
     for (const UiElement& e : app.elements) {
-      if (e.name == name && e.id != 0) return e.id;
+      if (e.name == name && (e.states & element_state::Focusable)) return e.id;
     }
     ADD_FAILURE() << "no control " << name;
     return ImGuiID{0};

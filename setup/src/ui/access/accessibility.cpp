@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <limits>
 
 #include "base/utf.h"
 #include "sys/system_dlls.h"
@@ -52,9 +51,18 @@ LONG msaa_states(unsigned states) {
   return s;
 }
 
-bool acts(const UiElement& e) {
-  return (e.role == ElementRole::Button || e.role == ElementRole::CheckBox) &&
-         !(e.states & element_state::Unavailable);
+std::optional<AccessDirection> direction_of(LONG navdir) {
+  switch (navdir) {
+    case NAVDIR_UP: return AccessDirection::Up;
+    case NAVDIR_DOWN: return AccessDirection::Down;
+    case NAVDIR_LEFT: return AccessDirection::Left;
+    case NAVDIR_RIGHT: return AccessDirection::Right;
+    case NAVDIR_NEXT: return AccessDirection::Next;
+    case NAVDIR_PREVIOUS: return AccessDirection::Previous;
+    case NAVDIR_FIRSTCHILD: return AccessDirection::FirstChild;
+    case NAVDIR_LASTCHILD: return AccessDirection::LastChild;
+    default: return std::nullopt;
+  }
 }
 
 BSTR bstr_from_utf8(std::string_view text) {
@@ -76,54 +84,84 @@ void set_child(VARIANT* v, LONG child) {
   v->lVal = child;
 }
 
-// How far `e` lies beyond `f` in the direction (negative: not beyond), and
-// how far apart the two are across it (0 where they overlap).
-struct Offset {
-  float along = -1, across = 0;
+bool is_self(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+
+const UiElement* element_of(const AccessSnapshot& s, const VARIANT& child) {
+  if (child.vt != VT_I4) return nullptr;
+  const AccessNode* node = node_of(s, static_cast<ChildId>(child.lVal));
+  return node ? &node->element : nullptr;
+}
+
+// A walk over the children of one snapshot, for IEnumVARIANT: the list is
+// taken at the first step after a reset, so one AccessibleChildren call
+// (reset, skip, next) reads one frame.
+struct ChildWalk {
+  std::vector<ChildId> children;
+  std::size_t at = 0;
+  bool taken = false;
+
+  void take(const AccessSnapshot& s) {
+    children.clear();
+    for (const AccessNode& n : s.nodes) children.push_back(n.child);
+    taken = true;
+  }
+  HRESULT next(ULONG count, VARIANT* out, ULONG* fetched) {
+    if (!out) return E_POINTER;
+    ULONG got = 0;
+    for (; got < count && at < children.size(); ++got, ++at) set_child(&out[got], children[at]);
+    if (fetched) *fetched = got;
+    return got == count ? S_OK : S_FALSE;
+  }
+  HRESULT skip(ULONG count) {
+    const std::size_t left = children.size() - std::min(at, children.size());
+    at += std::min<std::size_t>(count, left);
+    return count <= left ? S_OK : S_FALSE;
+  }
 };
 
-float gap(float min_a, float max_a, float min_b, float max_b) {
-  return std::max({0.0f, min_b - max_a, min_a - max_b});
-}
+// The copy of a walk that IEnumVARIANT::Clone hands out.
+class ChildEnumerator final : public IEnumVARIANT {
+ public:
+  explicit ChildEnumerator(ChildWalk walk) : walk_(std::move(walk)) {}
 
-Offset offset_in_direction(const UiElement& f, const UiElement& e, long direction) {
-  switch (direction) {
-    case NAVDIR_UP: return {f.min.y - e.max.y, gap(f.min.x, f.max.x, e.min.x, e.max.x)};
-    case NAVDIR_DOWN: return {e.min.y - f.max.y, gap(f.min.x, f.max.x, e.min.x, e.max.x)};
-    case NAVDIR_LEFT: return {f.min.x - e.max.x, gap(f.min.y, f.max.y, e.min.y, e.max.y)};
-    case NAVDIR_RIGHT: return {e.min.x - f.max.x, gap(f.min.y, f.max.y, e.min.y, e.max.y)};
-    default: return {};
-  }
-}
-
-// The index of the element next to `from` in the direction, or -1: the
-// nearest of those straight that way (overlapping it across the direction).
-// Where none is, the way goes on as reading does, row by row: to the first
-// element after it that lies below or to the right, the last before it that
-// lies above or to the left. Nearness alone would jump across columns, from
-// the form's last check box down to the banner's texts instead of the
-// buttons under the form.
-int nearest_in_direction(const UiElements& elements, int from, long direction) {
-  const UiElement& f = elements[static_cast<std::size_t>(from)];
-  const bool forward = direction == NAVDIR_DOWN || direction == NAVDIR_RIGHT;
-  int best = -1, along_the_reading = -1;
-  float best_distance = std::numeric_limits<float>::max();
-  for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
-    if (i == from) continue;
-    const Offset o = offset_in_direction(f, elements[static_cast<std::size_t>(i)], direction);
-    if (o.along < 0) continue;
-    if (o.across == 0 && o.along < best_distance) {
-      best = i;
-      best_distance = o.along;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == __uuidof(IEnumVARIANT)) {
+      *out = static_cast<IEnumVARIANT*>(this);
+      AddRef();
+      return S_OK;
     }
-    if (forward ? i > from && along_the_reading < 0 : i < from) along_the_reading = i;
+    *out = nullptr;
+    return E_NOINTERFACE;
   }
-  return best >= 0 ? best : along_the_reading;
-}
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* out, ULONG* fetched) override {
+    return walk_.next(count, out, fetched);
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override { return walk_.skip(count); }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    walk_.at = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
+    if (!out) return E_POINTER;
+    *out = new ChildEnumerator(walk_);
+    return S_OK;
+  }
+
+ private:
+  std::atomic<ULONG> references_{1};
+  ChildWalk walk_;
+};
 
 // The client area's object. Every answer comes from the snapshot that was
 // current when the call began; a command is queued and the window woken.
-class WindowObject final : public IAccessible {
+class WindowObject final : public IAccessible, public IEnumVARIANT {
  public:
   explicit WindowObject(std::shared_ptr<AccessState> state) : state_(std::move(state)) {}
 
@@ -132,11 +170,14 @@ class WindowObject final : public IAccessible {
     if (!out) return E_POINTER;
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible)) {
       *out = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
+    } else if (iid == __uuidof(IEnumVARIANT)) {
+      *out = static_cast<IEnumVARIANT*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
     }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() override {
@@ -157,6 +198,36 @@ class WindowObject final : public IAccessible {
     return E_NOTIMPL;
   }
 
+  // IEnumVARIANT: the children's ids, which are no positions.
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* out, ULONG* fetched) override {
+    const auto s = snapshot();
+    if (!s) return CO_E_OBJNOTCONNECTED;
+    const std::lock_guard<std::mutex> guard(walk_lock_);
+    if (!walk_.taken) walk_.take(*s);
+    return walk_.next(count, out, fetched);
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+    const auto s = snapshot();
+    if (!s) return CO_E_OBJNOTCONNECTED;
+    const std::lock_guard<std::mutex> guard(walk_lock_);
+    if (!walk_.taken) walk_.take(*s);
+    return walk_.skip(count);
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    const std::lock_guard<std::mutex> guard(walk_lock_);
+    walk_ = {};
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
+    if (!out) return E_POINTER;
+    const auto s = snapshot();
+    if (!s) return CO_E_OBJNOTCONNECTED;
+    const std::lock_guard<std::mutex> guard(walk_lock_);
+    if (!walk_.taken) walk_.take(*s);
+    *out = new ChildEnumerator(walk_);
+    return S_OK;
+  }
+
   // IAccessible
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
     if (!parent) return E_POINTER;
@@ -171,7 +242,7 @@ class WindowObject final : public IAccessible {
     if (!count) return E_POINTER;
     const auto s = snapshot();
     if (!s) return CO_E_OBJNOTCONNECTED;
-    *count = static_cast<LONG>(s->elements.size());
+    *count = static_cast<LONG>(s->nodes.size());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
@@ -179,9 +250,9 @@ class WindowObject final : public IAccessible {
     *out = nullptr;
     const auto s = snapshot();
     if (!s) return CO_E_OBJNOTCONNECTED;
-    if (child.vt == VT_I4 && child.lVal == CHILDID_SELF) {
+    if (is_self(child)) {
       AddRef();
-      *out = this;
+      *out = static_cast<IAccessible*>(this);
       return S_OK;
     }
     // The elements are simple children: the parent answers for them.
@@ -204,7 +275,11 @@ class WindowObject final : public IAccessible {
       return *value ? S_OK : E_OUTOFMEMORY;
     });
   }
-  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override { return no_text(child, out); }
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return with_element(child, [&](const UiElement* e) { return e ? answer_text(e->description, out) : S_FALSE; });
+  }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* out) override { return no_text(child, out); }
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override {
     if (!file || !topic) return E_POINTER;
@@ -227,9 +302,9 @@ class WindowObject final : public IAccessible {
     HWND hwnd = nullptr;
     const auto s = snapshot(hwnd);
     if (!s) return CO_E_OBJNOTCONNECTED;
-    if (child.vt == VT_I4 && child.lVal == CHILDID_SELF) {
+    if (is_self(child)) {
       LONG bits = STATE_SYSTEM_FOCUSABLE;
-      if (GetForegroundWindow() == hwnd && focused_index(*s) < 0) bits |= STATE_SYSTEM_FOCUSED;
+      if (GetForegroundWindow() == hwnd && !focused_node(*s)) bits |= STATE_SYSTEM_FOCUSED;
       set_child(state, bits);
       return S_OK;
     }
@@ -244,9 +319,8 @@ class WindowObject final : public IAccessible {
     HWND hwnd = nullptr;
     const auto s = snapshot(hwnd);
     if (!s) return CO_E_OBJNOTCONNECTED;
-    const int index = focused_index(*s);
-    if (index >= 0) {
-      set_child(focus, index + 1);
+    if (const AccessNode* focused = focused_node(*s)) {
+      set_child(focus, focused->child);
       return S_OK;
     }
     if (GetForegroundWindow() == hwnd) {
@@ -288,7 +362,7 @@ class WindowObject final : public IAccessible {
     if (!s) return CO_E_OBJNOTCONNECTED;
     POINT origin{0, 0};
     if (!ClientToScreen(hwnd, &origin)) return E_FAIL;
-    if (child.vt == VT_I4 && child.lVal == CHILDID_SELF) {
+    if (is_self(child)) {
       RECT client{};
       GetClientRect(hwnd, &client);
       *left = origin.x;
@@ -306,27 +380,17 @@ class WindowObject final : public IAccessible {
     *height = px(e->max.y) - px(e->min.y);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
+  HRESULT STDMETHODCALLTYPE accNavigate(LONG navdir, VARIANT start, VARIANT* end) override {
     if (!end) return E_POINTER;
     VariantInit(end);
     const auto s = snapshot();
     if (!s) return CO_E_OBJNOTCONNECTED;
-    const int count = static_cast<int>(s->elements.size());
-    const bool from_self = start.vt == VT_I4 && start.lVal == CHILDID_SELF;
-    if (!from_self && !element_of(*s, start)) return E_INVALIDARG;
-    int to = -1;
-    if (from_self) {
-      if (direction == NAVDIR_FIRSTCHILD && count > 0) to = 0;
-      if (direction == NAVDIR_LASTCHILD && count > 0) to = count - 1;
-      // Siblings of the window are the system's to tell.
-    } else {
-      const int from = start.lVal - 1;
-      if (direction == NAVDIR_NEXT && from + 1 < count) to = from + 1;
-      if (direction == NAVDIR_PREVIOUS && from > 0) to = from - 1;
-      if (direction >= NAVDIR_UP && direction <= NAVDIR_RIGHT) to = nearest_in_direction(s->elements, from, direction);
-    }
-    if (to < 0) return S_FALSE;
-    set_child(end, to + 1);
+    if (!is_self(start) && !element_of(*s, start)) return E_INVALIDARG;
+    const std::optional<AccessDirection> direction = direction_of(navdir);
+    if (!direction) return E_INVALIDARG;
+    const std::optional<ChildId> to = navigate(*s, static_cast<ChildId>(start.lVal), *direction);
+    if (!to) return S_FALSE;
+    set_child(end, *to);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* hit) override {
@@ -338,17 +402,8 @@ class WindowObject final : public IAccessible {
     POINT p{x, y};
     RECT client{};
     if (!ScreenToClient(hwnd, &p) || !GetClientRect(hwnd, &client) || !PtInRect(&client, p)) return S_FALSE;
-    const float px = static_cast<float>(p.x) / s->scale, py = static_cast<float>(p.y) / s->scale;
-    // The last element built over the point is the one drawn on top (the
-    // button inside the running-application box).
-    for (int i = static_cast<int>(s->elements.size()) - 1; i >= 0; --i) {
-      const UiElement& e = s->elements[static_cast<std::size_t>(i)];
-      if (px >= e.min.x && px < e.max.x && py >= e.min.y && py < e.max.y) {
-        set_child(hit, i + 1);
-        return S_OK;
-      }
-    }
-    set_child(hit, CHILDID_SELF);
+    const ImVec2 points(static_cast<float>(p.x) / s->scale, static_cast<float>(p.y) / s->scale);
+    set_child(hit, element_at(*s, points).value_or(CHILDID_SELF));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
@@ -384,23 +439,13 @@ class WindowObject final : public IAccessible {
     const std::lock_guard<std::mutex> guard(state_->lock);
     return state_->name;
   }
-  static const UiElement* element_of(const AccessSnapshot& s, const VARIANT& child) {
-    if (child.vt != VT_I4 || child.lVal < 1 || child.lVal > static_cast<LONG>(s.elements.size())) return nullptr;
-    return &s.elements[static_cast<std::size_t>(child.lVal - 1)];
-  }
-  static int focused_index(const AccessSnapshot& s) {
-    for (std::size_t i = 0; i < s.elements.size(); ++i) {
-      if (s.elements[i].states & element_state::Focused) return static_cast<int>(i);
-    }
-    return -1;
-  }
   // Calls answer(element) with the child's element, or null for the window
   // itself; fails for a child that is not there.
   template <class Answer>
   HRESULT with_element(const VARIANT& child, Answer answer) {
     const auto s = snapshot();
     if (!s) return CO_E_OBJNOTCONNECTED;
-    if (child.vt == VT_I4 && child.lVal == CHILDID_SELF) return answer(nullptr);
+    if (is_self(child)) return answer(nullptr);
     const UiElement* e = element_of(*s, child);
     return e ? answer(e) : E_INVALIDARG;
   }
@@ -421,111 +466,32 @@ class WindowObject final : public IAccessible {
 
   std::atomic<ULONG> references_{1};
   std::shared_ptr<AccessState> state_;
+  std::mutex walk_lock_;
+  ChildWalk walk_;
 };
-
-int index_of_role(const UiElements& elements, ElementRole role) {
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (elements[i].role == role) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-bool same_structure(const UiElements& a, const UiElements& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const UiElement& x, const UiElement& y) { return x.role == y.role && x.id == y.id; });
-}
-
-// The text that follows the progress bar: the step being worked on.
-std::string step_after_progress(const UiElements& elements, int progress) {
-  const std::size_t next = static_cast<std::size_t>(progress) + 1;
-  return next < elements.size() && elements[next].role == ElementRole::Text ? elements[next].name : std::string();
-}
 
 }  // namespace
 
-AccessSnapshot snapshot_of(const UiElements& elements, float scale, bool failure_screen) {
-  AccessSnapshot s;
-  s.scale = scale;
-  s.failure_screen = failure_screen;
-  for (const UiElement& e : elements) {
-    if (e.role != ElementRole::DragArea) s.elements.push_back(e);
+DWORD win_event_of(AccessChangeKind kind) {
+  switch (kind) {
+    case AccessChangeKind::Reordered: return EVENT_OBJECT_REORDER;
+    case AccessChangeKind::Focused: return EVENT_OBJECT_FOCUS;
+    case AccessChangeKind::NameChanged: return EVENT_OBJECT_NAMECHANGE;
+    case AccessChangeKind::ValueChanged: return EVENT_OBJECT_VALUECHANGE;
+    case AccessChangeKind::StateChanged: return EVENT_OBJECT_STATECHANGE;
+    case AccessChangeKind::DescriptionChanged: return EVENT_OBJECT_DESCRIPTIONCHANGE;
+    case AccessChangeKind::Alerted: return EVENT_SYSTEM_ALERT;
   }
-  return s;
+  return 0;
 }
 
-std::vector<AccessEvent> events_between(const AccessSnapshot* before, const AccessSnapshot& after, double now,
-                                        AnnouncedProgress& progress) {
-  std::vector<AccessEvent> events;
-  const UiElements& now_shown = after.elements;
-  const int bar = index_of_role(now_shown, ElementRole::ProgressBar);
-  if (!before) {
-    if (bar >= 0) progress = {now_shown[static_cast<std::size_t>(bar)].value, step_after_progress(now_shown, bar), now};
-    return events;
-  }
-  const UiElements& shown = before->elements;
-  const bool same = same_structure(shown, now_shown);
-  if (!same) events.push_back({EVENT_OBJECT_REORDER, CHILDID_SELF});
-  // Each element against itself in the frame before: at the same place when
-  // nothing came or went, else the control with the same id (the primary
-  // button turning unavailable as the running-application box appears).
-  constexpr unsigned focus_bit = element_state::Focused;
-  for (std::size_t i = 0; i < now_shown.size(); ++i) {
-    const UiElement& e = now_shown[i];
-    const UiElement* was = same ? &shown[i] : nullptr;
-    for (std::size_t j = 0; !was && e.id != 0 && j < shown.size(); ++j) was = shown[j].id == e.id ? &shown[j] : nullptr;
-    if (!was) continue;
-    const LONG child = static_cast<LONG>(i + 1);
-    if (was->name != e.name) events.push_back({EVENT_OBJECT_NAMECHANGE, child});
-    if (was->value != e.value && e.role != ElementRole::ProgressBar) events.push_back({EVENT_OBJECT_VALUECHANGE, child});
-    if ((was->states & ~focus_bit) != (e.states & ~focus_bit)) events.push_back({EVENT_OBJECT_STATECHANGE, child});
-  }
-  // The progress: a new value is told when 250 ms have passed since the last
-  // one told, or when the step under the bar has changed.
-  if (bar >= 0) {
-    const std::string& value = now_shown[static_cast<std::size_t>(bar)].value;
-    const std::string step = step_after_progress(now_shown, bar);
-    const bool appeared = index_of_role(shown, ElementRole::ProgressBar) < 0;
-    if (appeared) {
-      progress = {value, step, now, false};
-    } else if (value != progress.value) {
-      if (now - progress.at >= PROGRESS_EVENT_INTERVAL || step != progress.step) {
-        events.push_back({EVENT_OBJECT_VALUECHANGE, bar + 1});
-        progress = {value, step, now, false};
-      } else {
-        progress.held_back = true;
-      }
-    } else {
-      progress.held_back = false;
-    }
-  } else {
-    progress.held_back = false;
-  }
-  const auto focused = [](const UiElements& elements) -> const UiElement* {
-    for (const UiElement& e : elements) {
-      if (e.states & element_state::Focused) return &e;
-    }
-    return nullptr;
-  };
-  const UiElement* was = focused(shown);
-  const UiElement* is = focused(now_shown);
-  if (is && (!was || was->id != is->id)) {
-    events.push_back({EVENT_OBJECT_FOCUS, static_cast<LONG>(is - now_shown.data()) + 1});
-  }
-  const int alert = index_of_role(now_shown, ElementRole::Alert);
-  if (alert >= 0 && index_of_role(shown, ElementRole::Alert) < 0) events.push_back({EVENT_SYSTEM_ALERT, alert + 1});
-  if (after.failure_screen && !before->failure_screen) {
-    // The failure's text is the last text of its screen.
-    for (int i = static_cast<int>(now_shown.size()) - 1; i >= 0; --i) {
-      if (now_shown[static_cast<std::size_t>(i)].role == ElementRole::Text) {
-        events.push_back({EVENT_SYSTEM_ALERT, i + 1});
-        break;
-      }
-    }
-  }
-  return events;
+ComPtr<IAccessible> make_accessible(std::shared_ptr<AccessState> state) {
+  ComPtr<IAccessible> object;
+  auto* made = new WindowObject(std::move(state));
+  made->QueryInterface(__uuidof(IAccessible), object.receive());
+  made->Release();  // the one reference left is the owner's
+  return object;
 }
-
-IAccessible* make_accessible(std::shared_ptr<AccessState> state) { return new WindowObject(std::move(state)); }
 
 WindowAccessibility make_window_accessibility(HWND hwnd, RedrawHandle wake) {
   WindowAccessibility access;
@@ -550,7 +516,7 @@ std::optional<LRESULT> answer_get_object(WindowAccessibility& access, WPARAM wpa
     access.com = std::make_unique<ComScope>(COINIT_APARTMENTTHREADED);
     access.object = make_accessible(access.state);
   }
-  const LRESULT answer = lresult(__uuidof(IAccessible), wparam, access.object);
+  const LRESULT answer = lresult(__uuidof(IAccessible), wparam, access.object.get());
   if (FAILED(static_cast<HRESULT>(answer))) return std::nullopt;
   return answer;
 }
@@ -562,10 +528,10 @@ std::vector<ElementCommand> take_commands(WindowAccessibility& access) {
 }
 
 std::optional<double> publish_frame(WindowAccessibility& access, const UiElements& elements, float scale,
-                                    bool failure_screen, double now) {
+                                    std::size_t screen, double now) {
   if (!access.state) return std::nullopt;
-  auto snapshot = std::make_shared<const AccessSnapshot>(snapshot_of(elements, scale, failure_screen));
-  const std::vector<AccessEvent> events = events_between(access.last.get(), *snapshot, now, access.progress);
+  auto snapshot = std::make_shared<const AccessSnapshot>(snapshot_of(elements, scale, screen));
+  const std::vector<AccessChange> changes = changes_between(access.last.get(), *snapshot, now, access.progress);
   HWND hwnd = nullptr;
   {
     const std::lock_guard<std::mutex> guard(access.state->lock);
@@ -574,7 +540,7 @@ std::optional<double> publish_frame(WindowAccessibility& access, const UiElement
     hwnd = access.state->hwnd;
   }
   access.last = std::move(snapshot);
-  for (const AccessEvent& e : events) NotifyWinEvent(e.event, hwnd, OBJID_CLIENT, e.child);
+  for (const AccessChange& c : changes) NotifyWinEvent(win_event_of(c.kind), hwnd, OBJID_CLIENT, c.child);
   if (!access.progress.held_back) return std::nullopt;
   return std::max(0.0, PROGRESS_EVENT_INTERVAL - (now - access.progress.at)) + 0.01;
 }
@@ -592,9 +558,8 @@ void disconnect(WindowAccessibility& access) {
     // Remote clients' proxies fail from now on instead of reaching a window
     // that is gone; a client in this process keeps a reference that answers
     // CO_E_OBJNOTCONNECTED.
-    CoDisconnectObject(access.object, 0);
-    access.object->Release();
-    access.object = nullptr;
+    CoDisconnectObject(access.object.get(), 0);
+    access.object.reset();
   }
 }
 

@@ -54,7 +54,7 @@ std::vector<FocusStop> tab_order(std::vector<FocusStop> stops) {
 }
 
 ImGuiID default_focus(const std::vector<FocusStop>& order) {
-  for (const FocusRole role : {FocusRole::Primary, FocusRole::RowButton}) {
+  for (const FocusRole role : {FocusRole::Primary, FocusRole::RowButton, FocusRole::Progress}) {
     const auto it = std::find_if(order.begin(), order.end(), [role](const FocusStop& s) { return s.role == role; });
     if (it != order.end()) return it->id;
   }
@@ -107,7 +107,7 @@ bool end_focus_frame(KeyboardFocus& focus, std::size_t screen, int tab_steps) {
     if (const FocusStop* stop = find_stop(focus.order, move->to)) {
       move_focus(*stop, move->show_ring);
     } else {
-      // A screen without controls (the progress): the window itself has the focus.
+      // A screen without stops: the window itself has the focus.
       ImGui::ClearActiveID();
       GImGui->NavId = 0;
     }

@@ -12,7 +12,8 @@
 // Space and the arrow keys keep working as ImGui draws and handles them; the
 // folder field, when it receives the focus, is also made active for typing,
 // its text selected. A new screen puts the focus on its primary button (or,
-// while that is disabled, on the button beside it) without showing the ring:
+// while that is disabled, on the button beside it; on the progress screen,
+// on the progress bar) without showing the ring:
 // like native dialogs, the ring shows only once the keyboard is used, but
 // Enter, Space and a screen reader find the focus where it belongs. A stop
 // that had the focus and is gone (the running-application box closed, a
@@ -64,7 +65,8 @@ std::optional<FocusMove> decide_focus(const std::vector<FocusStop>& order, ImGui
                                       int tab_steps);
 
 // The stop a screen focuses first: its enabled primary button, else the
-// first other button of its button row; 0 when it has neither.
+// first other button of its button row, else its progress bar (which the
+// screen's heading names); 0 when it has none of them.
 ImGuiID default_focus(const std::vector<FocusStop>& order);
 
 // Orders this frame's stops and moves the focus as decide_focus says (a

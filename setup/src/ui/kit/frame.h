@@ -64,7 +64,7 @@ struct Column {
 // A control the keyboard focus can reach, as the widget that built it
 // registers it; the window's focus order is made from them
 // (ui/access/focus.h).
-enum class FocusRole : std::uint8_t { Field, CheckBox, Button, RowButton, Primary, Close };
+enum class FocusRole : std::uint8_t { Field, CheckBox, Button, RowButton, Primary, Close, Progress };
 struct FocusStop {
   ImGuiID id = 0;
   ImVec2 min, max;  // logical points

@@ -55,6 +55,15 @@ void record_drag_area(Ui& ui, const char* id) {
                        ImGui::GetItemID(), {}});
 }
 
+// A text's own id, made from its words apart from the controls' ids (a
+// heading and a button may read the same): a changed text is another one.
+ImGuiID text_id(std::string_view text) {
+  ImGui::PushID("text");
+  const ImGuiID id = ImGui::GetID(text.data(), text.data() + text.size());
+  ImGui::PopID();
+  return id;
+}
+
 // The command of this kind for the element in this frame, if any.
 const ElementCommand* command_for(const Ui& ui, ImGuiID id, ElementCommandKind kind) {
   if (!ui.commands) return nullptr;
@@ -210,13 +219,23 @@ void add_focus_stop(Ui& ui, ImGuiID id, ImVec2 min, ImVec2 max, FocusRole role) 
 
 void space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points); }
 
-void label(Ui& ui, std::string_view text, TextStyle style) {
+namespace {
+
+void text_element(Ui& ui, std::string_view text, TextStyle style, ElementRole role) {
   const float wrap = ui.column.max.x - ImGui::GetCursorScreenPos().x;
   const ImVec2 size = text_size(ui, text, style.size, wrap);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   draw_text(ui, at, text, style, wrap);
   ImGui::ItemSize(size);
-  record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly, at, at + size, 0, {}});
+  record(ui, UiElement{role, std::string(text), {}, element_state::ReadOnly, at, at + size, text_id(text), {}});
+}
+
+}  // namespace
+
+void label(Ui& ui, std::string_view text, TextStyle style) { text_element(ui, text, style, ElementRole::Text); }
+
+void announcement(Ui& ui, std::string_view text, TextStyle style) {
+  text_element(ui, text, style, ElementRole::Alert);
 }
 
 bool checkbox(Ui& ui, std::string_view text, bool* value) {
@@ -259,7 +278,7 @@ float label_from_bottom_left(Ui& ui, std::string_view text, TextStyle style, ImV
   const ImVec2 t = text_size(ui, text, style.size);
   const ImVec2 at(bottom_left.x, bottom_left.y - t.y);
   draw_text(ui, at, text, style);
-  record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly, at, at + t, 0, {}});
+  record(ui, UiElement{ElementRole::Text, std::string(text), {}, element_state::ReadOnly, at, at + t, text_id(text), {}});
   return t.x;
 }
 
@@ -275,7 +294,7 @@ void separator_line(Ui& ui) {
   ImGui::ItemSize(ImVec2(ui.column.width(), 1));
 }
 
-void progress_bar(Ui& ui, float fraction) {
+void progress_bar(Ui& ui, std::string_view name, float fraction, std::string_view step) {
   constexpr float height = 10, radius = 5;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = ui.column.max.x - at.x;
@@ -286,10 +305,18 @@ void progress_bar(Ui& ui, float fraction) {
   // Without shades of its own the track needs an outline to show where it ends.
   if (p.high_contrast) dl->AddRect(at, ImVec2(at.x + width, at.y + height), p.text, theme::corner(radius), 0, 1.0f);
   dl->AddRectFilled(at, ImVec2(at.x + filled, at.y + height), p.progress_fill, theme::corner(radius));
-  ImGui::ItemSize(ImVec2(width, height));
+  const ImRect box(at, ImVec2(at.x + width, at.y + height));
+  const ImGuiID id = ImGui::GetID("progress");
+  ImGui::ItemSize(box.GetSize());
+  // A focus stop: on a screen without buttons the bar, named by the
+  // screen's heading, is what the focus tells a screen reader of it.
+  if (ImGui::ItemAdd(box, id)) add_focus_stop(ui, id, box.Min, box.Max, FocusRole::Progress);
+  focus_ring(id, box);
   const int percent = static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 100));
-  record(ui, UiElement{ElementRole::ProgressBar, {}, std::to_string(percent) + " %", element_state::ReadOnly, at,
-                       ImVec2(at.x + width, at.y + height), 0, {}});
+  std::string value = std::to_string(percent) + " %";
+  if (!step.empty()) value.append(", ").append(step);
+  record(ui, UiElement{ElementRole::ProgressBar, std::string(name), std::move(value),
+                       element_state::Focusable | element_state::ReadOnly, box.Min, box.Max, id, {}});
 }
 
 void status_icon(bool success) {
@@ -405,7 +432,8 @@ bool running_app_box(Ui& ui, std::string_view message, std::string_view button_t
   const float row_height = std::max({theme::INTERACT_HEIGHT, message_size.y, button.y});
   const ImVec2 box_max(at.x + box_width, at.y + row_height + 2 * margin_y);
 
-  record(ui, UiElement{ElementRole::Alert, std::string(message), {}, element_state::ReadOnly, at, box_max, 0, {}});
+  record(ui, UiElement{ElementRole::Alert, std::string(message), {}, element_state::ReadOnly, at, box_max,
+                       ImGui::GetID("running-app-box"), {}});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(at, box_max, theme::palette().box_fill, theme::corner(radius));
   dl->AddRect(at, box_max, theme::palette().box_outline, theme::corner(radius), 0, 1.0f);

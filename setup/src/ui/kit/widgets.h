@@ -23,12 +23,17 @@ namespace setup {
 
 void space(float points);
 void label(Ui& ui, std::string_view text, TextStyle style);
+// A text the screen says of itself (its result), shown as a label and told
+// to a screen reader as an alert when it appears.
+void announcement(Ui& ui, std::string_view text, TextStyle style);
 // One line of text with its bottom-left corner at `bottom_left`, the cursor
 // left where it is; returns the text's width.
 float label_from_bottom_left(Ui& ui, std::string_view text, TextStyle style, ImVec2 bottom_left);
 bool checkbox(Ui& ui, std::string_view text, bool* value);
 void separator_line(Ui& ui);
-void progress_bar(Ui& ui, float fraction);
+// Named `name` (the screen's heading) for assistive technology, its value
+// the percentage with the step; a focus stop.
+void progress_bar(Ui& ui, std::string_view name, float fraction, std::string_view step);
 void status_icon(bool success);
 
 struct FolderRowResult {

@@ -132,9 +132,11 @@ void running_body(SetupApp& app, Ui& ui, const phase::Running& running) {
     progress = running.state->progress;
     step = running.state->step;
   }
-  label(ui, text(app, app.uninstall_mode ? Msg::Uninstalling : Msg::Installing), text_style::screen_heading());
+  const std::string_view heading = text(app, app.uninstall_mode ? Msg::Uninstalling : Msg::Installing);
+  label(ui, heading, text_style::screen_heading());
   space(40);
-  progress_bar(ui, progress);
+  // Uninstalling has one step, which the heading already says.
+  progress_bar(ui, heading, progress, app.uninstall_mode ? std::string_view() : text(app, step));
   space(10);
   label(ui, app.uninstall_mode ? std::string_view(app.install_dir_text) : text(app, step), text_style::status());
 }
@@ -145,9 +147,9 @@ void finished_body(SetupApp& app, Ui& ui) {
   label(ui, text(app, Msg::Done), text_style::screen_heading());
   space(6);
   if (app.uninstall_mode) {
-    label(ui, text(app, Msg::UninstallFinished), text_style::result());
+    announcement(ui, text(app, Msg::UninstallFinished), text_style::result());
   } else {
-    label(ui, format_message(Msg::InstallFinished, app.lang, PAYLOAD_VERSION), text_style::result());
+    announcement(ui, format_message(Msg::InstallFinished, app.lang, PAYLOAD_VERSION), text_style::result());
     space(4);
     label(ui, trimmed(app), text_style::caption());
   }
@@ -156,7 +158,7 @@ void finished_body(SetupApp& app, Ui& ui) {
 void failure_body(SetupApp&, Ui& ui, const phase::Failure& failure) {
   status_icon(false);
   space(14);
-  label(ui, failure.text, text_style::result());
+  announcement(ui, failure.text, text_style::result());
 }
 
 // Step 7: the buttons of the phase, and what Enter and Escape do. Enter
