@@ -115,10 +115,20 @@ std::vector<Item> measure(ScreenDriver& window, const Layout& layout) {
   window.window_size = layout.window;
   window.scale = layout.scale;
   for (int frame = 0; frame < 4; ++frame) window.frame();
-  // The frame's elements; the running-application box by its part, not its message.
+  // The frame's elements; the running-application box (the alert with its
+  // button inside, unlike a screen's announced result) by its part, not its
+  // message.
+  const UiElements& elements = window.app.elements;
+  const auto holds_a_button = [&elements](const UiElement& box) {
+    return std::any_of(elements.begin(), elements.end(), [&box](const UiElement& e) {
+      return e.role == ElementRole::Button && e.min.x >= box.min.x && e.max.x <= box.max.x && e.min.y >= box.min.y &&
+             e.max.y <= box.max.y;
+    });
+  };
   std::vector<Item> items;
-  for (const UiElement& e : window.app.elements) {
-    items.push_back({e.role == ElementRole::Alert ? "running-app-box" : e.name, e.min, e.max, e.role, e.name});
+  for (const UiElement& e : elements) {
+    const bool box = e.role == ElementRole::Alert && holds_a_button(e);
+    items.push_back({box ? "running-app-box" : e.name, e.min, e.max, e.role, e.name});
   }
   return items;
 }
@@ -282,7 +292,7 @@ void expect_breaks_between_words(const std::vector<Item>& items, const Column& c
     if (chars->empty()) continue;
     // A label wraps at the column's edge; the box's message before its button.
     float line_width = column.max.x - item.min.x;
-    if (item.role == ElementRole::Alert) {
+    if (item.label == "running-app-box") {
       const Item* button = nullptr;
       for (const Item& other : items) {
         if (other.role == ElementRole::Button && contains(item.min, item.max, other.min)) button = &other;
