@@ -196,6 +196,32 @@ def folder_beyond_bmp(s):
            "nothing was installed into %r; the folder holds %s" % (name, os.listdir(os.path.dirname(s.linux_path(name)))))
 
 
+def typed_letters(s):
+    """Letters new to the fonts, typed into the folder field after the first
+    frame, reach the fonts' texture: two names typed one after the other
+    look different, with the OpenGL 3 renderer and with the fixed-function
+    one (each keeps the texture in a layout of its own)."""
+    for renderer, env in [("opengl3", {}), ("opengl2", {"MESA_GL_VERSION_OVERRIDE": "2.1",
+                                                      "MESA_GLSL_VERSION_OVERRIDE": "120"})]:
+        w = s.open(env=env)
+        fields = []
+        for name in ["\u0416\u0443\u043a", "\u0429\u0438\u0442"]:  # Cyrillic, which English never draws
+            w.click(500, g.FIELD_PROBE[1])
+            w.key("ctrl+a")
+            w.type(name)
+            w.settle()
+            field = w.shot().crop(*g.FIELD_TEXT)
+            expect(any(p != g.DEEP_BG for p in field.pixels(0, 0, field.width, field.height)),
+                   "%s: %s drawn as nothing" % (renderer, name))
+            fields.append(field)
+        w.proc.kill()
+        w.proc.wait()
+        a, b = (f.pixels(0, 0, f.width, f.height) for f in fields)
+        differing = sum(1 for p, q in zip(a, b) if sum(abs(x - y) for x, y in zip(p, q)) > 60)
+        # Drawn from nothing, the names differ only where the caret stands (about 25 pixels).
+        expect(differing > 50, "%s: two typed Cyrillic names look alike (%d pixels differ)" % (renderer, differing))
+
+
 def close_tooltip(s):
     """Resting on the close button brings the standard tooltip: a framed box
     with the Close text inside its padding."""
@@ -241,5 +267,5 @@ def folder_outlines(s):
 
 if __name__ == "__main__":
     g.main({"form": form, "folder-validity": folder_validity, "status-icons": status_icons,
-            "registry-folder": registry_folder, "folder-beyond-bmp": folder_beyond_bmp,
+            "registry-folder": registry_folder, "folder-beyond-bmp": folder_beyond_bmp, "typed-letters": typed_letters,
             "close-tooltip": close_tooltip, "folder-outlines": folder_outlines})
