@@ -13,7 +13,10 @@ starts the process. Printed: the median of each stage, the first frame's
 lead over the bare start, and the window's peak memory (VmHWM). The bare
 OpenGL window (build/bench/bare_gl.exe: borderless, a context, one clear
 and swap) runs in each round too, and each window's first frame and peak
-memory are also given against it. With BENCH_BEFORE_EXE, an older build of
+memory are also given against it. So does the same window drawing one
+textured quad (bare_gl.exe draw: shaders as the OpenGL 3 renderer uses
+them; draw-fixed: fixed-function as the OpenGL 2 renderer): what the driver
+costs for drawing anything at all. With BENCH_BEFORE_EXE, an older build of
 the setup runs in each round as well, in each language ("<lang> before").
 """
 
@@ -76,6 +79,7 @@ def main():
     langs = sys.argv[2:] or ["en", "ja"]
     session = g.Session("bench-first-frame")
     results = {"bare": [], "bare-gl": []}
+    baselines = [("bare-gl", [BARE_GL]), ("bare-gl draw", [BARE_GL, "draw"]), ("bare-gl draw-fixed", [BARE_GL, "draw-fixed"])]
     memory = {}
     windows = [(lang, session.setup_exe, lang) for lang in langs]
     before = os.environ.get("BENCH_BEFORE_EXE")
@@ -90,8 +94,8 @@ def main():
             proc, t = timed_start(session, [BARE], {}, "start")
             proc.wait(timeout=30)
             results["bare"].append(t)
-            for name, exe, lang in [("bare-gl", BARE_GL, "en")] + windows:
-                proc, t = timed_start(session, [exe], {"LC_ALL": g.LOCALES[lang]}, "first-frame")
+            for name, args, lang in [(n, a, "en") for n, a in baselines] + [(n, [e], l) for n, e, l in windows]:
+                proc, t = timed_start(session, args, {"LC_ALL": g.LOCALES[lang]}, "first-frame")
                 time.sleep(0.5)
                 memory.setdefault(name, []).append(peak_memory_kb(proc.pid))
                 proc.kill()
@@ -109,6 +113,9 @@ def main():
         return statistics.median(m for m in memory[name] if m) / 1024
 
     print("bare OpenGL window: first frame %.3f s, peak memory %.1f MB" % (first_of("bare-gl"), memory_of("bare-gl")))
+    for name, what in [("bare-gl draw", "with shaders"), ("bare-gl draw-fixed", "fixed-function")]:
+        print("  drawing one textured quad %s: first frame %.3f s, peak memory %.1f MB, %+.1f MB against the clear" % (
+            what, first_of(name), memory_of(name), memory_of(name) - memory_of("bare-gl")))
     for name, _, _ in windows:
         runs = results[name]
         stages = sorted(runs[0], key=lambda s: runs[0][s])
@@ -117,8 +124,9 @@ def main():
             print("  %-18s %.3f s" % (stage, statistics.median(r[stage] for r in runs if stage in r)))
         first = first_of(name)
         print("  first frame %.3f s after the bare start, %+.3f s against the bare OpenGL window; "
-              "peak memory %.1f MB, %+.1f MB against it" % (
-                  first - bare, first - first_of("bare-gl"), memory_of(name), memory_of(name) - memory_of("bare-gl")))
+              "peak memory %.1f MB, %+.1f MB against it, %+.1f MB against it drawing with shaders" % (
+                  first - bare, first - first_of("bare-gl"), memory_of(name), memory_of(name) - memory_of("bare-gl"),
+                  memory_of(name) - memory_of("bare-gl draw")))
 
 
 if __name__ == "__main__":

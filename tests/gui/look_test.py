@@ -196,6 +196,38 @@ def folder_beyond_bmp(s):
            "nothing was installed into %r; the folder holds %s" % (name, os.listdir(os.path.dirname(s.linux_path(name)))))
 
 
+def typed_letters(s):
+    """Letters new to the fonts, typed into the folder field after the first
+    frame, reach the fonts' texture: each of two names typed one after the
+    other changes the field's text, with the OpenGL 3 renderer and with the
+    fixed-function one (each keeps the texture in a layout of its own)."""
+    def field_pixels(img):
+        return img.crop(*g.FIELD_TEXT).pixels(0, 0, g.FIELD_TEXT[2] - g.FIELD_TEXT[0], g.FIELD_TEXT[3] - g.FIELD_TEXT[1])
+
+    def differing(a, b):
+        return sum(1 for p, q in zip(a, b) if sum(abs(x - y) for x, y in zip(p, q)) > 60)
+
+    def drawn(img):  # the body of the text in the colour of a folder the window does not take, off any selection
+        return g.text_pixels(field_pixels(img), g.WARNING, g.DEEP_BG)
+
+    for renderer, env in [("opengl3", {}), ("opengl2", {"MESA_GL_VERSION_OVERRIDE": "2.1",
+                                                      "MESA_GLSL_VERSION_OVERRIDE": "120"})]:
+        w = s.open(env=env)
+        w.click(500, g.FIELD_PROBE[1])
+        before = field_pixels(w.shot())
+        for name in ["\u0416\u0443\u043a", "\u0429\u0438\u0442"]:  # Cyrillic, which English never draws
+            w.key("ctrl+a")
+            w.type(name)
+            # Keys and the frames they bring may come late on a busy machine.
+            # Drawn from nothing, two names differ only where the caret
+            # stands (about 25 pixels), or where a selection is still shown.
+            img = w.wait_until(lambda i: differing(field_pixels(i), before) > 50 and drawn(i) >= 30,
+                               "%s: %s drawn in its letters, unlike the text before it" % (renderer, name))
+            before = field_pixels(img)
+        w.proc.kill()
+        w.proc.wait()
+
+
 def close_tooltip(s):
     """Resting on the close button brings the standard tooltip: a framed box
     with the Close text inside its padding."""
@@ -241,5 +273,5 @@ def folder_outlines(s):
 
 if __name__ == "__main__":
     g.main({"form": form, "folder-validity": folder_validity, "status-icons": status_icons,
-            "registry-folder": registry_folder, "folder-beyond-bmp": folder_beyond_bmp,
+            "registry-folder": registry_folder, "folder-beyond-bmp": folder_beyond_bmp, "typed-letters": typed_letters,
             "close-tooltip": close_tooltip, "folder-outlines": folder_outlines})

@@ -6,6 +6,8 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "sys/existing_install.h"
 #include "sys/folders.h"
@@ -66,10 +68,17 @@ struct InstallerWindow final : ShellApp {
 
   bool prepare_fonts(float scale, int texture_limit, bool texture_lost) override {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    if (!texture_lost) return refresh_fonts(fonts, atlas, scale, texture_limit);
-    build_fonts(fonts, atlas, scale, texture_limit);
+    if (texture_lost) {
+      build_fonts(fonts, atlas, scale, texture_limit);
+    } else {
+      refresh_fonts(fonts, atlas, scale, texture_limit);
+    }
+    if (!std::exchange(fonts.rebuilt, false)) return false;
+    fonts.patches.clear();  // in the pixels uploaded whole
     return true;
   }
+
+  std::vector<AlphaPatch> take_glyph_patches() override { return std::exchange(fonts.patches, {}); }
 
   void frame(const FrameInput& input, WindowRequests& requests) override {
     FrameInput with_commands = input;

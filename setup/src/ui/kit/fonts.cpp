@@ -294,16 +294,19 @@ bool add_glyph(FontSet& fonts, ImFontAtlas& atlas, GlyphFaces& faces, ImFont* fo
     const int x = fonts.shelf_x, y = fonts.shelf_y;
     fonts.shelf_x += w + gap;
     fonts.shelf_height = std::max(fonts.shelf_height, h);
-    unsigned char* alpha = nullptr;
-    atlas.GetTexDataAsAlpha8(&alpha, nullptr, nullptr);
+    // The atlas's own pixels only where they are still kept (asking ImGui
+    // for them would rebuild them).
+    AlphaPatch patch{x, y, w, h, std::vector<std::uint8_t>(std::size_t(w) * h)};
     for (int row = 0; row < h; ++row) {
       const unsigned char* from = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+      std::copy(from, from + w, patch.alpha.begin() + std::ptrdiff_t(row) * w);
       const std::size_t at = std::size_t(y + row) * atlas.TexWidth + x;
-      std::copy(from, from + w, alpha + at);
-      if (atlas.TexPixelsRGBA32) {  // the converted copy the renderer uploads, when made
+      if (atlas.TexPixelsAlpha8) std::copy(from, from + w, atlas.TexPixelsAlpha8 + at);
+      if (atlas.TexPixelsRGBA32) {  // the converted copy, when made
         for (int i = 0; i < w; ++i) atlas.TexPixelsRGBA32[at + i] = IM_COL32(255, 255, 255, from[i]);
       }
     }
+    if (w > 0 && h > 0) fonts.patches.push_back(std::move(patch));
     const float u = 1.0f / static_cast<float>(atlas.TexWidth), v = 1.0f / static_cast<float>(atlas.TexHeight);
     const float x0 = static_cast<float>(face->glyph->bitmap_left) + cfg.GlyphOffset.x;
     const float y0 = static_cast<float>(-face->glyph->bitmap_top) + cfg.GlyphOffset.y + std::floor(font->Ascent + 0.5f);
@@ -417,6 +420,8 @@ void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_li
   fonts.baked_scale = used->scale;
   fonts.texture_limit = texture_limit;
   fonts.needs_rebuild = fonts.full_rebuild = false;
+  fonts.rebuilt = true;
+  fonts.patches.clear();  // the new pixels hold every glyph
   fonts.pending.clear();
   fonts.shelf_x = fonts.shelf_height = 0;
   fonts.shelf_y = first_free_row(atlas);

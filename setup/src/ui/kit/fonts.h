@@ -34,6 +34,11 @@
 // frame: rasterised into the atlas's free rows where there is room (a few
 // glyphs, no rebuild), else with the atlas rebuilt.
 //
+// The atlas's pixels are needed only until the renderer has them: the
+// window frees them after each upload (ImFontAtlas::ClearTexData). A glyph
+// added later is therefore also kept as a patch of its own, which the
+// window copies into the texture; a rebuild makes the pixels anew.
+//
 // The atlas fits the renderer's largest texture (GL_MAX_TEXTURE_SIZE, 1024
 // on Windows' generic OpenGL 1.1): its width is capped at that, and when the
 // glyphs would still reach past it they are baked at DPI scale 1 (drawn
@@ -56,6 +61,7 @@
 
 #include "sys/files.h"
 #include "text/text.h"
+#include "ui/kit/images.h"
 
 namespace setup {
 
@@ -116,6 +122,8 @@ struct FontSet {
   // Characters noted later, by the size that draws them (one of FONT_SIZES).
   std::map<float, std::set<char32_t>> extra;
   std::vector<std::pair<float, char32_t>> pending;  // of `extra`, not in the atlas yet
+  bool rebuilt = true;                  // made anew since this was last cleared (to upload it whole)
+  std::vector<AlphaPatch> patches;      // glyphs added to the atlas since it was made, for the texture
   // The free rows below the atlas's glyphs, where pending glyphs go: a row
   // of glyphs from `shelf_x` on at `shelf_y`, `shelf_height` high so far.
   int shelf_x = 0, shelf_y = 0, shelf_height = 0;
@@ -137,7 +145,8 @@ void note_text(FontSet& fonts, std::string_view utf8, float size);
 // `texture_limit` pixels each way (see above). Sets fonts.texture_limit.
 void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_limit = LARGEST_ATLAS);
 // Brings the atlas up to date before a frame: the characters noted since
-// the last call rasterised into its free rows, or the atlas rebuilt when
+// the last call rasterised into its free rows (and its pixels, where they
+// are still kept) and added to fonts.patches, or the atlas rebuilt when
 // they do not fit, the scale has changed, or the limit is below the
 // atlas's size. Returns whether the atlas's pixels changed (the texture is
 // then uploaded again).

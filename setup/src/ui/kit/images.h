@@ -1,4 +1,5 @@
-// The embedded pictures, decoded to 8-bit RGBA.
+// The embedded pictures, decoded to 8-bit RGBA; and the one-channel pieces
+// of a texture that change after it was uploaded.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +17,13 @@ struct RgbaImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;  // rows top-down, 4 bytes per pixel, straight alpha
+};
+
+// Coverage for a rectangle of a one-channel texture (the fonts' atlas):
+// `width` x `height` bytes, rows top-down, for the texels from (x, y) on.
+struct AlphaPatch {
+  int x = 0, y = 0, width = 0, height = 0;
+  std::vector<std::uint8_t> alpha;
 };
 
 // A picture as the renderer holds it (no id: none was uploaded, and

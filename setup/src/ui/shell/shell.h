@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "ui/kit/images.h"
@@ -47,10 +48,15 @@ struct ShellApp {
   virtual ~ShellApp() = default;
   // Called between frames with the DPI scale and the side of the largest
   // texture the renderer takes; returns whether the fonts had to be rebuilt
-  // to fit them (the shell then uploads the new atlas). With `texture_lost`
-  // (the renderer refused the last upload, and the texture went with it)
-  // the fonts are built again whatever they hold, and it returns true.
+  // (the shell then uploads the new atlas whole, and frees its pixels).
+  // Glyphs added to the atlas without a rebuild are taken with
+  // take_glyph_patches. With `texture_lost` (the renderer refused the last
+  // upload, and the texture's contents went with it) the fonts are built
+  // again whatever they hold, and it returns true.
   virtual bool prepare_fonts(float scale, int texture_limit, bool texture_lost) = 0;
+  // The glyphs added to the atlas since it was last uploaded, for the
+  // texture; none after a rebuild.
+  virtual std::vector<AlphaPatch> take_glyph_patches() { return {}; }
   virtual void frame(const FrameInput& input, WindowRequests& requests) = 0;
   // True when the last frame drew something it could not draw right yet
   // (a character new to the fonts).
