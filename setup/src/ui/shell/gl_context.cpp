@@ -102,7 +102,8 @@ GlCapabilities current_gl_capabilities() {
   // clamping from 1.2; Windows' generic OpenGL 1.1 has neither.
   const int version = gl_version();
   return {static_cast<int>(max_texture), version >= 20 || has_extension("GL_ARB_texture_non_power_of_two"),
-          version >= 12};
+          version >= 12,
+          version >= 33 || has_extension("GL_ARB_texture_swizzle") || has_extension("GL_EXT_texture_swizzle")};
 }
 
 }  // namespace setup

@@ -43,6 +43,7 @@ struct GlCapabilities {
   int max_texture_size = 0;    // GL_MAX_TEXTURE_SIZE
   bool npot_textures = false;  // textures of any size, not only powers of two
   bool clamp_to_edge = false;  // GL_CLAMP_TO_EDGE (OpenGL 1.2)
+  bool texture_swizzle = false;  // a texture's channels read as others (OpenGL 3.3 or the extension)
 };
 GlCapabilities current_gl_capabilities();
 

@@ -13,14 +13,14 @@ namespace {
 
 constexpr GLenum NO_ERROR_GL = 0;
 
-constexpr Renderer opengl3_renderer{"opengl3",
+constexpr Renderer opengl3_renderer{"opengl3", false,
                                     ImGui_ImplOpenGL3_NewFrame,
                                     ImGui_ImplOpenGL3_RenderDrawData,
                                     ImGui_ImplOpenGL3_CreateDeviceObjects,
                                     ImGui_ImplOpenGL3_CreateFontsTexture,
                                     ImGui_ImplOpenGL3_DestroyFontsTexture,
                                     ImGui_ImplOpenGL3_Shutdown};
-constexpr Renderer opengl2_renderer{"opengl2",
+constexpr Renderer opengl2_renderer{"opengl2", true,
                                     ImGui_ImplOpenGL2_NewFrame,
                                     ImGui_ImplOpenGL2_RenderDrawData,
                                     ImGui_ImplOpenGL2_CreateDeviceObjects,

@@ -14,6 +14,7 @@ namespace setup {
 // One backend's entry points.
 struct Renderer {
   const char* name;
+  bool fixed_function;  // OpenGL 1.1 calls only, no shaders
   void (*new_frame)();
   void (*render)(ImDrawData*);
   bool (*create_device_objects)();  // the fonts' texture among them

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sys/system_dlls.h"
+#include "ui/shell/gl_context.h"
 #include "ui/shell/font_upload.h"
 
 namespace setup {
@@ -34,27 +35,9 @@ constexpr GLint ONE = 1;
 // them.
 enum class AtlasLayout { Alpha, Red, Rgba };
 
-bool has_extension(std::string_view name) {
-  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (!extensions) return false;
-  const std::string_view list(extensions);
-  for (std::size_t at = list.find(name); at != std::string_view::npos; at = list.find(name, at + 1)) {
-    const std::size_t end = at + name.size();
-    if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
-  }
-  return false;
-}
-
-bool swizzles_textures() {
-  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  const bool from_version = version && version[0] >= '1' && version[0] <= '9' && version[1] == '.' &&
-                            (version[0] > '3' || (version[0] == '3' && version[2] >= '3' && version[2] <= '9'));
-  return from_version || has_extension("GL_ARB_texture_swizzle") || has_extension("GL_EXT_texture_swizzle");
-}
-
 AtlasLayout atlas_layout(const Renderer& renderer) {
-  if (std::string_view(renderer.name) == "opengl2") return AtlasLayout::Alpha;
-  return swizzles_textures() ? AtlasLayout::Red : AtlasLayout::Rgba;
+  if (renderer.fixed_function) return AtlasLayout::Alpha;
+  return current_gl_capabilities().texture_swizzle ? AtlasLayout::Red : AtlasLayout::Rgba;
 }
 
 // Coverage as the toolkit's four-channel texels.
