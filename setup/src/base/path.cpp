@@ -10,8 +10,6 @@ bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 
 std::size_t last_separator(std::string_view p) { return p.find_last_of("\\/"); }
 
-constexpr std::string_view forbidden_in_folder = "\"<>|?*:";
-
 }  // namespace
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
@@ -68,26 +66,6 @@ std::optional<std::string_view> parent_folder(std::string_view path) {
 std::string_view without_trailing_separators(std::string_view path) {
   while (!path.empty() && is_separator(path.back())) path.remove_suffix(1);
   return path;
-}
-
-bool is_valid_install_dir(std::string_view raw) {
-  const std::string_view t = trim_white_space(raw);
-  if (t.size() >= 3 && is_ascii_letter(t[0]) && t[1] == ':' && (t[2] == '\\' || t[2] == '/')) {
-    return t.substr(3).find_first_of(forbidden_in_folder) == std::string_view::npos;
-  }
-  if (t.size() >= 2 && t[0] == '\\' && t[1] == '\\') {
-    if (t.find_first_of(forbidden_in_folder) != std::string_view::npos) return false;
-    int parts = 0;
-    std::size_t start = 2;
-    for (std::size_t i = 2; i <= t.size(); ++i) {
-      if (i == t.size() || t[i] == '\\' || t[i] == '/') {
-        if (i > start) ++parts;
-        start = i + 1;
-      }
-    }
-    return parts >= 2;
-  }
-  return false;
 }
 
 }  // namespace setup

@@ -42,10 +42,4 @@ std::optional<std::string_view> parent_folder(std::string_view path);
 // The text without its trailing '\' and '/' characters.
 std::string_view without_trailing_separators(std::string_view path);
 
-// The install folder rule of the window: after trimming Unicode white space,
-// the text is valid in drive form ("C:\" and more, no " < > | ? * : after the
-// first three characters) or network form ("\\server\share...", none of
-// those characters anywhere). Nothing is looked up on disk.
-bool is_valid_install_dir(std::string_view text);
-
 }  // namespace setup

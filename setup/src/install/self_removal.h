@@ -7,7 +7,7 @@
 //   <copy> /_cleanup <install folder> /_wait <own process id>
 //          /_handle <inherited handle of its own process> /_identity <uninstaller's identity>
 // which waits for this process to end, then deletes the uninstaller, if it
-// is still that very file, and the folder if it is empty. Copies left in
+// is still that very file, and the folder if it is empty and its own. Copies left in
 // the temporary folder are deleted by the sweep that every normal start runs.
 #pragma once
 
@@ -48,7 +48,8 @@ struct CleanupJob {
 // path and the identity is given, it takes the transaction lock (so no
 // setup installs into the folder meanwhile), deletes the uninstaller only
 // when the file there is still the one with that identity (ten attempts,
-// 300 ms apart), and after that removes the folder if it is empty. Without
+// 300 ms apart), and after that removes the folder if it is empty and the program's
+// (install/folder_ownership.h). Without
 // an identity it deletes nothing: any uninstall.exe there might be another
 // installation's by now. Reports nothing.
 void run_cleanup(const CleanupJob& job);

@@ -4,6 +4,7 @@
 
 #include "base/path.h"
 #include "base/utf.h"
+#include "install/folder_ownership.h"
 #include "install/retry.h"
 #include "install/self_removal.h"
 #include "sys/existing_install.h"
@@ -110,7 +111,7 @@ Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, 
   sink.report(0.70f, Msg::Uninstalling);
 
   if (Status gone = remove_uninstaller(install_dir); !gone.ok()) return gone;
-  remove_empty_folder(install_dir);
+  remove_folder_if_own(install_dir);
   sink.report(1.0f, Msg::Uninstalling);
   return Status::success();
 }
