@@ -63,6 +63,10 @@ enum class Msg : std::uint8_t {
 };
 inline constexpr std::size_t MESSAGE_COUNT = 36;
 
+inline bool is_folder_reason(Msg msg) {
+  return static_cast<std::uint8_t>(msg) >= static_cast<std::uint8_t>(Msg::FolderNotFullPath);
+}
+
 struct MessageRecord {
   Msg key;  // always the record's position in the table
   std::string_view texts[LANG_COUNT];
