@@ -31,7 +31,7 @@ Expected<std::optional<std::string>> checked_choice(const InstallAsk& ask, Lang 
 
 void log_plan(const InstallPlan& plan, SilentLog& log) {
   log.write({message_text(Msg::Installing, log.lang), " ", plan.request.install_dir});
-  if (plan.update) log.write({"installed already: the update stays in ", plan.request.install_dir});
+  if (plan.update) log.write({"installed already in ", plan.request.install_dir, ": updating it there"});
   if (plan.ignored_dir) log.write({"/dir=", *plan.ignored_dir, " ignored: an update stays where it is installed"});
 }
 
