@@ -31,7 +31,7 @@ bool overlap(const Item& a, const Item& b) {
          b.min.y < a.max.y - slack;
 }
 
-enum class Screen { InstallForm, UpdateWithRunningApp, Running, Finished, Failure, Uninstall };
+enum class Screen { InstallForm, UpdateWithRunningApp, Running, Finished, Failure, Uninstall, RefusedFolder };
 
 const char* name_of(Screen s) {
   switch (s) {
@@ -41,6 +41,7 @@ const char* name_of(Screen s) {
     case Screen::Finished: return "finished";
     case Screen::Failure: return "failure";
     case Screen::Uninstall: return "uninstall";
+    case Screen::RefusedFolder: return "install form with a refused folder";
   }
   return "?";
 }
@@ -58,14 +59,20 @@ ScreenServices recording_services() {
   return s;
 }
 
-// The app on the screen, with the longest texts each screen can show.
-SetupApp app_on(Screen screen, Lang lang) {
-  SetupApp app = create_setup_app(screen == Screen::Uninstall, lang, recording_services());
+// The app on the screen, with the longest texts each screen can show (for a
+// refused folder, the given reason under the field).
+SetupApp app_on(Screen screen, Lang lang, FolderIssue refused = FolderIssue::NeverInstallFolder) {
+  ScreenServices services = recording_services();
+  if (screen == Screen::RefusedFolder) {
+    services.check_folder = [refused](std::string_view text) { return FolderCheck{refused, std::string(text)}; };
+  }
+  SetupApp app = create_setup_app(screen == Screen::Uninstall, lang, std::move(services));
   app.install_dir_text = "C:\\Users\\Aleksandra Konstantinopolskaya\\AppData\\Local\\Programs\\Velmora DPS Meter";
   app.running_pids.clear();
   app.phase = phase::Form{};
   switch (screen) {
     case Screen::InstallForm:
+    case Screen::RefusedFolder:
       app.existing.reset();
       break;
     case Screen::UpdateWithRunningApp:
@@ -149,13 +156,30 @@ TEST_P(LayoutTest, EveryScreenFitsItsColumnWithoutOverlaps) {
     ImGui::GetIO().IniFilename = nullptr;
     theme::apply_style(ImGui::GetStyle());
     FontSet fonts = load_font_set(lang);
+    struct Shown {
+      Screen screen;
+      FolderIssue refused;
+    };
+    std::vector<Shown> shown;
     for (const Screen screen : {Screen::InstallForm, Screen::UpdateWithRunningApp, Screen::Running, Screen::Finished,
                                 Screen::Failure, Screen::Uninstall}) {
-      SetupApp app = app_on(screen, lang);
+      shown.push_back({screen, FolderIssue::None});
+    }
+    for (const FolderIssue refused : {FolderIssue::NotFullPath, FolderIssue::BadCharacter, FolderIssue::TooLong,
+                                      FolderIssue::NeverInstallFolder, FolderIssue::OthersFiles}) {
+      shown.push_back({Screen::RefusedFolder, refused});
+    }
+    for (const auto& [screen, refused] : shown) {
+      SetupApp app = app_on(screen, lang, refused);
       const std::vector<Item> drawn = measure(app, fonts, layout);
-      const std::string where = std::string(name_of(screen)) + ", language " + std::to_string(l) + ", scale " +
-                                std::to_string(layout.scale) + ", " + std::to_string(int(layout.window.x)) + " x " +
-                                std::to_string(int(layout.window.y));
+      const std::string where = std::string(name_of(screen)) + " " + std::to_string(static_cast<int>(refused)) +
+                                ", language " + std::to_string(l) + ", scale " + std::to_string(layout.scale) + ", " +
+                                std::to_string(int(layout.window.x)) + " x " + std::to_string(int(layout.window.y));
+      if (screen == Screen::RefusedFolder) {
+        const Item* reason = find(drawn, message_text(folder_issue_message(refused), lang));
+        ASSERT_TRUE(reason) << where << ": no reason under the field";
+        EXPECT_LE(reason->max.y, content_column(layout.window).max.y - 34 - 6) << where << ": it reaches the buttons";
+      }
       const Column column = content_column(layout.window);
       const float button_row_top = column.max.y - 34;
       std::vector<Item> column_items, body;
