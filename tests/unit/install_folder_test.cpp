@@ -61,6 +61,7 @@ TEST(NormalInstallFolder, FullPathsTakeTheirNormalFormAndOthersAReason) {
       {"C:\\tab\there", FolderIssue::BadCharacter, ""},
       {"C:\\Meter.", FolderIssue::BadCharacter, ""},     // Windows would write C:\Meter
       {"C:\\Meter \\x", FolderIssue::BadCharacter, ""},  // and C:\Meter\x
+      {"C:\\a\u3000\\..", FolderIssue::BadCharacter, ""},  // the text's trimming would take it
       {"\\\\server\\share:x", FolderIssue::BadCharacter, ""},
       {"\\\\?\\C:\\x", FolderIssue::BadCharacter, ""},
       {"C:\\bad|name\\..", FolderIssue::BadCharacter, ""},  // a bad name taken back is still typed

@@ -29,12 +29,14 @@ std::vector<std::string_view> split_names(std::string_view text) {
 }
 
 // Windows drops a name's trailing dots and spaces, so such a name would not
-// be the folder that gets written.
+// be the folder that gets written; other white space at its end would be
+// trimmed away with the text's.
 bool is_bad_name(std::string_view name) {
   for (const char c : name) {
     if (is_bad_character(c)) return true;
   }
-  return name.back() == '.' || name.back() == ' ';
+  const std::string_view trimmed = trim_white_space(name);
+  return name.back() == '.' || trimmed.empty() || trimmed.data() + trimmed.size() != name.data() + name.size();
 }
 
 struct FullPath {
