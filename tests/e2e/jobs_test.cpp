@@ -130,7 +130,8 @@ TEST_F(JobsTest, FoldersThatAreNeverInstallFoldersAreRefusedBeforeAnythingIsWrit
   const auto before = list_tree(folders.local_app_data);
   for (const std::string& refused :
        {join_path(profile, "Documents"), folders.desktop, windows_dir, join_path(windows_dir, "System32"),
-        std::string("C:\\"), join_path(folders.local_app_data, "Programs"), others, long_folder,
+        std::string("C:\\"), std::string("C:\\Program Files"), join_path(folders.local_app_data, "Programs"), others,
+        long_folder,
         std::string("C:\\qa|x")}) {
     SCOPED_TRACE(refused);
     EXPECT_EQ(run_setup({"/S", "/dir=" + refused, "/log=" + log_a}), 1u);
