@@ -40,8 +40,10 @@ bool is_own_folder(std::string_view folder) {
   const auto created = read_setup_state(CREATED_FOLDER);
   const auto identity = read_setup_state(CREATED_FOLDER_IDENTITY);
   if (!created || !identity) return false;
-  if (identity->empty()) return same_path(*created, folder);
-  return identity_text(folder) == *identity;
+  // The folder at the recorded name must still be the one the install made,
+  // and the folder asked about that one, under whichever name it is given.
+  if (!identity->empty() && identity_text(*created) != *identity) return false;
+  return same_folder(*created, identified_folder(folder));
 }
 
 void remove_folder_if_own(std::string_view folder) {

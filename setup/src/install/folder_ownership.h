@@ -20,8 +20,9 @@ namespace setup {
 // the program's. Failures are ignored: unrecorded, the folder stays.
 void note_install_folder(std::string_view folder, bool existed_before);
 
-// True when the record names this folder: by its identity, or by its path
-// on a file system that keeps no identities.
+// True when the record names this folder (by its path, or another name of
+// the same folder) and the folder at the recorded path is still the one the
+// install made (by its identity, where the file system keeps one).
 bool is_own_folder(std::string_view folder);
 
 // The uninstall's last step: removes the folder when it is the program's
