@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "base/path.h"
-#include "base/utf.h"
 #include "install/folder_ownership.h"
 #include "install/install.h"
 #include "install/uninstall.h"
@@ -63,22 +62,11 @@ TEST_F(OwnershipTest, AFolderKeptByTheSettingsIsStillTheProgramsForTheNextInstal
   write_bytes(join_path(dir, SETTINGS_FILE), "[keep]\n");
   uninstall(dir);
   ASSERT_TRUE(exists(dir));
+  EXPECT_TRUE(is_own_folder(dir));
   install_into(dir);
   RecordingSink sink;
   ASSERT_TRUE(run_uninstall(dir, true, sink).ok());
   EXPECT_FALSE(exists(dir));
-}
-
-// A folder of the same name made later (ours gone, the user's own in its
-// place) is another folder: the record's identity tells them apart.
-TEST_F(OwnershipTest, AFolderMadeLaterUnderTheSameNameIsNotTheProgramsOwn) {
-  install_into(mine);
-  ASSERT_TRUE(is_own_folder(mine));
-  const std::string aside = mine + " aside";
-  ASSERT_TRUE(MoveFileExW(utf16_from_utf8(mine).c_str(), utf16_from_utf8(aside).c_str(), 0));
-  make_folder(mine);
-  EXPECT_FALSE(is_own_folder(mine));
-  (void)remove_folder_tree(aside);
 }
 
 // A shell link takes a target it cannot store and reports success: a

@@ -3,15 +3,16 @@
 // it: a folder that was there before (one the user named, even an empty
 // one, or a folder of theirs like Documents) stays, whatever is left in it.
 //
-// The fact is kept in the setup program's own key (sys/setup_state.h), as
-// the folder's path and its file-system identity: an update never touches
-// it, nothing but this program reads it, and it adds no file to the folder
-// that the user or the application would find among their own. The
-// identity tells the folder the install made from one made later under the
-// same name (the user's own, after ours was gone).
+// The fact is kept in the setup program's own key (sys/setup_state.h) as
+// the path of the folder the first install made, for as long as that folder
+// is there: an update never touches it, nothing but this program reads it,
+// and it adds no file to the folder that the user or the application would
+// find among their own.
 #pragma once
 
 #include <string_view>
+
+#include "sys/file_identity.h"
 
 namespace setup {
 
@@ -20,14 +21,17 @@ namespace setup {
 // the program's. Failures are ignored: unrecorded, the folder stays.
 void note_install_folder(std::string_view folder, bool existed_before);
 
-// True when the record names this folder (by its path, or another name of
-// the same folder) and the folder at the recorded path is still the one the
-// install made (by its identity, where the file system keeps one).
+// True when the folder is the recorded one, under whichever of its names
+// (same_folder).
 bool is_own_folder(std::string_view folder);
+bool is_own_folder(const IdentifiedFolder& folder);
 
-// The uninstall's last step: removes the folder when it is the program's
-// and empty, and forgets the record once the folder is gone. A folder that
-// is not the program's is left as it is.
+// The uninstall's last step for a folder that is the program's: removes it
+// if it is empty, and forgets the record once it is gone (a folder the
+// settings keep stays the program's, for the next uninstall).
+void remove_own_folder(std::string_view folder);
+// The same after is_own_folder; a folder that is not the program's is left
+// as it is.
 void remove_folder_if_own(std::string_view folder);
 
 }  // namespace setup

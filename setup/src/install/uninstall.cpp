@@ -98,6 +98,7 @@ Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, 
   // Taken before anything is removed: what belongs to the folder is judged
   // on its identity, which is gone with the folder.
   const IdentifiedFolder folder = identified_folder(install_dir);
+  const bool own_folder = is_own_folder(folder);
   delete_shortcut_of(start_menu_shortcut_path(folders), folder);
   delete_shortcut_of(desktop_shortcut_path(folders), folder);
   if (registration_belongs_to(folder)) delete_uninstall_entry();
@@ -111,7 +112,7 @@ Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, 
   sink.report(0.70f, Msg::Uninstalling);
 
   if (Status gone = remove_uninstaller(install_dir); !gone.ok()) return gone;
-  remove_folder_if_own(install_dir);
+  if (own_folder) remove_own_folder(install_dir);
   sink.report(1.0f, Msg::Uninstalling);
   return Status::success();
 }
