@@ -4,16 +4,12 @@
 
 #include "base/argv.h"
 #include "command_line.h"
-#include "install/install.h"
+#include "install/payload.h"
 #include "install/self_removal.h"
-#include "install/transaction_lock.h"
-#include "install/uninstall.h"
+#include "jobs/job.h"
 #include "silent_log.h"
-#include "unattended.h"
 #include "sys/existing_install.h"
 #include "sys/folders.h"
-#include "sys/handles.h"
-#include "sys/product.h"
 #include "sys/running_app.h"
 #include "ui/gui.h"
 
@@ -27,13 +23,13 @@ std::vector<std::wstring> process_arguments() {
 namespace {
 
 std::uint32_t run_silent_install(const CommandLine& cmd, SilentLog& log) {
-  // The payload inflates while the known folders load shell32 (and with it
-  // user32 and gdi32, slow to start) and the registry is read.
+  // The payload inflates while the job looks up the folders (which loads
+  // shell32, and with it user32 and gdi32, slow to start) and the registry.
   PayloadInflatedAhead payload;
-  const UserFolders folders = user_folders();
-  const InstallPlan plan = plan_install(find_existing_install(), folders, cmd.install_dir);
-  if (!run_unattended_install(plan, [&] { return payload.take(); }, log, log).ok()) return log.exit_with(EXIT_FAILED);
-  if (cmd.run) launch_app(plan.request.install_dir);
+  const Expected<JobDone> done =
+      run_job(InstallAsk{cmd.install_dir, std::nullopt}, log, log, log.lang, [&] { return payload.take(); });
+  if (!done.ok()) return log.exit_with(EXIT_FAILED);
+  if (cmd.run) launch_app(done.value().install_dir);
   return log.exit_with(EXIT_OK);
 }
 
@@ -43,9 +39,10 @@ std::uint32_t run_silent_uninstall(SilentLog& log) {
     log.write(Msg::NotInstalled);
     return log.exit_with(EXIT_NOT_INSTALLED);
   }
-  const Expected<UninstallEnd> removed = run_unattended_uninstall(*target, log, log);
-  if (!removed.ok()) return log.exit_with(EXIT_FAILED);
-  return log.exit_with(removed.value() == UninstallEnd::NothingLeft ? EXIT_NOT_INSTALLED : EXIT_OK);
+  // Without questions the user's settings and fight history always stay.
+  const Expected<JobDone> done = run_job(UninstallAsk{*target, false}, log, log, log.lang);
+  if (!done.ok()) return log.exit_with(EXIT_FAILED);
+  return log.exit_with(done.value().nothing_left ? EXIT_NOT_INSTALLED : EXIT_OK);
 }
 
 // The window decides between install and update itself; a failed job shown

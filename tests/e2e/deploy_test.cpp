@@ -5,6 +5,7 @@
 
 #include "base/path.h"
 #include "base/utf.h"
+#include "jobs/folder_check.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 #include "sys/files.h"
@@ -69,7 +70,7 @@ TEST_F(DeployTest, ChosenFolderTakesTheFirstInstallOnlyNotTheUpdateNorTheUninsta
 }
 
 // A folder that fails the window's rule or is not absolute: exit 1 before
-// anything is written, with the relative folder's error text in the log.
+// anything is written, with the reason in the log.
 TEST_F(DeployTest, UnusableChosenFolderFailsBeforeAnythingIsWritten) {
   const std::string work = join_path(folders.local_app_data, "Games");
   make_folder(work);
@@ -78,7 +79,8 @@ TEST_F(DeployTest, UnusableChosenFolderFailsBeforeAnythingIsWritten) {
     DeleteFileW(utf16_from_utf8(log).c_str());
     EXPECT_EQ(run_setup({"/S", "/dir=" + bad, "/log=" + log}, work), 1u) << bad;
     EXPECT_FALSE(uninstall_key_exists()) << bad;
-    EXPECT_TRUE(log_has(text(Msg::Failed, path_error(bad, ERROR_BAD_PATHNAME)))) << read_text(log);
+    EXPECT_TRUE(log_has(text(Msg::Failed, refused_folder_text(bad, check_install_folder(bad).issue, detect_language()))))
+        << read_text(log);
     EXPECT_TRUE(log_has("exit code 1")) << bad;
     DeleteFileW(utf16_from_utf8(log).c_str());
     EXPECT_EQ(list_tree(folders.local_app_data), before) << bad;

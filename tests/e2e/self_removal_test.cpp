@@ -5,6 +5,7 @@
 
 #include "base/path.h"
 #include "base/utf.h"
+#include "install/folder_ownership.h"
 #include "install/self_removal.h"
 #include "support/fixtures.h"
 #include "support/process.h"
@@ -113,6 +114,7 @@ std::string identity_of(const std::string& path) {
 TEST(CleanupMode, FolderWithoutUninstallerIsLeftAlone) {
   const std::string dir = join_path(temp_folder(), "cleanup-target");
   make_folder(dir);
+  note_install_folder(dir, false);  // as the install that made it
   const auto r = run_and_wait(Launch{setup_exe(), {"-_CLEANUP", dir, "/_wait", "0"}});
   EXPECT_EQ(r.exit_code, 0u);
   EXPECT_TRUE(exists(dir));
@@ -170,6 +172,7 @@ TEST(CleanupMode, WaitsOnTheInheritedHandleOfTheUninstaller) {
   const std::string dir = join_path(temp_folder(), "cleanup-handle");
   const std::string uninstaller = join_path(dir, UNINSTALLER_EXE);
   make_folder(dir);
+  note_install_folder(dir, false);
   write_bytes(uninstaller, "MZ");
   HANDLE waited_for = start_process(Launch{fake_app_exe(), {}});
   ASSERT_TRUE(waited_for);
@@ -203,6 +206,7 @@ class CleanupWait : public testing::Test {
  protected:
   void SetUp() override {
     make_folder(dir);
+    note_install_folder(dir, false);
     write_bytes(uninstaller, "MZ");
     waited_for = start_process(Launch{fake_app_exe(), {}}, &waited_pid);
     ASSERT_TRUE(waited_for);

@@ -173,14 +173,16 @@ TEST_F(SilentTest, LogAppendsALinePerStepOfAnInstallAndAnUninstall) {
   ASSERT_EQ(run_setup({"/uninstall", "/S", "/Log=setup.log"}, folders.local_app_data), 0u);
 
   const auto lines = log_texts(log, 1);
-  ASSERT_EQ(lines.size(), 18u);
+  ASSERT_EQ(lines.size(), 19u);
   const std::string program = std::string(DISPLAY_NAME) + " " + std::string(PAYLOAD_VERSION) + ": ";
-  for (const std::size_t header : {1u, 10u}) {
+  for (const std::size_t header : {1u, 11u}) {
     EXPECT_EQ(lines[header].rfind(program, 0), 0u) << lines[header];
     EXPECT_NE(lines[header].find("/S"), std::string::npos) << "the command line: " << lines[header];
   }
-  const std::vector<std::string> steps(lines.begin() + 2, lines.begin() + 10);
+  // The run with the log found the first run's installation: an update.
+  const std::vector<std::string> steps(lines.begin() + 2, lines.begin() + 11);
   EXPECT_EQ(steps, (std::vector<std::string>{text(Msg::Installing) + " " + dir,
+                                             "installed already in " + dir + ": updating it there",
                                              "5% " + text(Msg::StepCopyingFiles),
                                              "45% " + text(Msg::StepCopyingFiles),
                                              "70% " + text(Msg::StepCreatingShortcuts),
@@ -188,7 +190,7 @@ TEST_F(SilentTest, LogAppendsALinePerStepOfAnInstallAndAnUninstall) {
                                              "100% " + text(Msg::StepRegistering),
                                              text(Msg::InstallFinished, PAYLOAD_VERSION),
                                              "exit code 0"}));
-  const std::vector<std::string> uninstall_steps(lines.begin() + 11, lines.end());
+  const std::vector<std::string> uninstall_steps(lines.begin() + 12, lines.end());
   const std::string uninstalling = text(Msg::Uninstalling);
   EXPECT_EQ(uninstall_steps, (std::vector<std::string>{uninstalling + " " + dir, "10% " + uninstalling,
                                                        "30% " + uninstalling, "70% " + uninstalling,

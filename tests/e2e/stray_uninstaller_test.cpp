@@ -53,7 +53,8 @@ TEST_F(StrayUninstallerTest, RemovesItsOwnFolderAndLeavesTheRegisteredInstallati
   ASSERT_FALSE(find_running_app(dir).empty());
 
   EXPECT_EQ(run_backup_uninstaller(), 0u);
-  EXPECT_FALSE(exists(backup)) << "its own folder is gone";
+  // The folder stays: no install made it.
+  EXPECT_EQ(list_tree(backup), std::vector<std::string>{}) << "its own files are gone";
 
   // Not asked to quit: the stand-in exits at once when it is.
   EXPECT_EQ(WaitForSingleObject(app, 500), static_cast<DWORD>(WAIT_TIMEOUT)) << "the real application still runs";
@@ -74,7 +75,7 @@ TEST_F(StrayUninstallerTest, RemovesWhatNoOtherFolderClaims) {
   ASSERT_TRUE(create_shortcut(desktop_shortcut_path(folders), join_path(backup, APP_EXE), backup, DISPLAY_NAME).ok());
 
   EXPECT_EQ(run_backup_uninstaller(), 0u);
-  EXPECT_FALSE(exists(backup));
+  EXPECT_EQ(list_tree(backup), std::vector<std::string>{});
   EXPECT_FALSE(uninstall_key_exists());
   EXPECT_FALSE(exists(start_menu_shortcut_path(folders)));
   EXPECT_FALSE(exists(desktop_shortcut_path(folders)));

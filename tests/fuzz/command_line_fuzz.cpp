@@ -1,5 +1,6 @@
 // The command-line parser and the choice of mode, on any arguments Windows
 // could deliver (any UTF-16 units, split at NUL units).
+#include "base/install_folder.h"
 #include "base/utf.h"
 #include "command_line.h"
 #include "fuzz_support.h"
@@ -38,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool found = false;
     for (const auto& arg : args) found = found || setup::utf8_from_utf16(arg).ends_with("=" + *cmd.install_dir);
     fuzz::check(!cmd.install_dir->empty() && found, "a chosen folder is the text after an argument's equals sign");
+    // What the job does first with it: the normal form, or the reason.
+    const setup::FolderText normal = setup::normal_install_folder(*cmd.install_dir, 25);
+    fuzz::check((normal.issue == setup::FolderIssue::None) == !normal.folder.empty() ||
+                    normal.issue == setup::FolderIssue::TooLong,
+                "a chosen folder gets its normal form or a reason");
   }
   if (cmd.cleanup_dir) {
     bool found = false;

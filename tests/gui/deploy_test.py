@@ -78,8 +78,9 @@ def passive_running_app(s):
 
 
 def passive_failure(s):
-    """A held application file: the update fails, the Failure screen waits
-    for Close, and the run exits with 1."""
+    """A held application file: the update fails, the Failure screen shows
+    Close, which ends it sooner, and the run exits with 1; left alone, the
+    screen closes by itself after ten seconds, also with 1."""
     s.silent_install()
     holder = s.hold(s.install_dir + "\\velmora-dps-meter.exe")
     try:
@@ -87,12 +88,16 @@ def passive_failure(s):
         img = w.wait_until(g.is_failure, "the Failure screen", timeout=30)
         w.save("passive-failure", img)
         time.sleep(3)
-        expect(w.alive(), "the Failure screen closed by itself")
+        expect(w.alive(), "the Failure screen closed within three seconds")
         w.click(*g.PRIMARY_PROBE)  # Close
         code = w.wait_exit()
+        expect(code == 1, "Close after a failure: exit code %s" % code)
+        w = s.open(["/passive", "/log=" + LOG])
+        w.wait_until(g.is_failure, "the Failure screen", timeout=30)
+        code = w.wait_exit(timeout=30)
     finally:
         holder.release()
-    expect(code == 1, "Close after a failure: exit code %s" % code)
+    expect(code == 1, "a failure left alone: exit code %s" % code)
     lines = log_lines(s)
     expect(any("Something went wrong: " in line and "velmora-dps-meter.exe" in line for line in lines),
            "the log has no failure line: %r" % lines[-3:])

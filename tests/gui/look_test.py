@@ -95,8 +95,8 @@ FOLDER_TEXTS = [
     ("\\\\server", False),
     ("C:\\a:b", False),
     ("  D:\\Games  ", True),
-    ("\\\\server\\share", True),
-    ("d:/", True),
+    ("\\\\server\\share\\Meter", True),
+    ("d:/Games", True),
 ]
 
 

@@ -17,6 +17,7 @@
 #include "sys/handles.h"
 #include "sys/product.h"
 #include "sys/registry.h"
+#include "sys/setup_state.h"
 #include "sys/running_app.h"
 
 namespace testing_support {
@@ -155,6 +156,7 @@ void end_running_app(std::string_view folder) {
 void remove_product() {
   const setup::UserFolders folders = setup::user_folders();
   setup::delete_uninstall_entry();
+  setup::delete_setup_state();
   const auto remove_tree = [](const std::string& path) {
     std::wstring from = utf16_from_utf8(path);
     from.push_back(L'\0');  // SHFileOperationW wants a double NUL

@@ -51,7 +51,8 @@ std::optional<Shortcut> read_shortcut(std::string_view link_path);
 // from `folder`.
 void end_running_app(std::string_view folder);
 
-// Removes the registration, the default install folder, both shortcuts and
+// Removes the registration, the setup program's own record of the install
+// folder, the default install folder, both shortcuts and
 // the fight history folder, so each test starts from a machine without the
 // product.
 void remove_product();

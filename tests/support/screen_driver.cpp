@@ -24,6 +24,7 @@ ScreenDriver::~ScreenDriver() { ImGui::DestroyContext(); }
 
 ScreenServices ScreenDriver::recording_services() {
   ScreenServices s;
+  s.check_folder = check_install_folder;
   s.find_running_app = [this](std::string_view dir) {
     log.push_back("find " + std::string(dir));
     return running;

@@ -39,7 +39,9 @@ bool overlap(const Item& a, const Item& b) {
          b.min.y < a.max.y - slack;
 }
 
-enum class Screen { InstallForm, UpdateWithRunningApp, Running, Finished, Failure, Uninstall, Uninstalling };
+enum class Screen {
+  InstallForm, UpdateWithRunningApp, Running, Finished, Failure, Uninstall, Uninstalling, RefusedFolder
+};
 
 const char* name_of(Screen s) {
   switch (s) {
@@ -50,6 +52,7 @@ const char* name_of(Screen s) {
     case Screen::Failure: return "failure";
     case Screen::Uninstall: return "uninstall";
     case Screen::Uninstalling: return "uninstalling";
+    case Screen::RefusedFolder: return "install form with a refused folder";
   }
   return "?";
 }
@@ -63,15 +66,19 @@ constexpr const char* FAILED_FILE =
     "C:\\Users\\Aleksandra\\AppData\\Local\\Programs\\Velmora DPS Meter\\velmora-dps-meter.exe";
 
 // The driven window on the screen, with the longest texts each screen can
-// show.
-void show(ScreenDriver& window, Screen screen, Lang lang) {
+// show (for a refused folder, the given reason under the field).
+void show(ScreenDriver& window, Screen screen, Lang lang, FolderIssue refused = FolderIssue::NeverInstallFolder) {
   window.open(screen == Screen::Uninstall || screen == Screen::Uninstalling, lang);
   SetupApp& app = window.app;
+  if (screen == Screen::RefusedFolder) {
+    app.services.check_folder = [refused](std::string_view text) { return FolderCheck{refused, std::string(text)}; };
+  }
   app.install_dir_text = INSTALL_DIR;
   app.running_pids.clear();
   app.phase = phase::Form{};
   switch (screen) {
     case Screen::InstallForm:
+    case Screen::RefusedFolder:
       app.existing.reset();
       break;
     case Screen::UpdateWithRunningApp:
@@ -311,13 +318,30 @@ TEST_P(LayoutTest, EveryScreenFitsItsColumnWithoutOverlaps) {
   for (std::size_t l = 0; l < LANG_COUNT; ++l) {
     const Lang lang = static_cast<Lang>(l);
     ScreenDriver window;
+    struct Shown {
+      Screen screen;
+      FolderIssue refused;
+    };
+    std::vector<Shown> shown;
     for (const Screen screen : {Screen::InstallForm, Screen::UpdateWithRunningApp, Screen::Running, Screen::Finished,
                                 Screen::Failure, Screen::Uninstall, Screen::Uninstalling}) {
-      show(window, screen, lang);
+      shown.push_back({screen, FolderIssue::None});
+    }
+    for (const FolderIssue refused : {FolderIssue::NotFullPath, FolderIssue::BadCharacter, FolderIssue::TooLong,
+                                      FolderIssue::NeverInstallFolder, FolderIssue::OthersFiles}) {
+      shown.push_back({Screen::RefusedFolder, refused});
+    }
+    for (const auto& [screen, refused] : shown) {
+      show(window, screen, lang, refused);
       const std::vector<Item> drawn = measure(window, layout);
-      const std::string where = std::string(name_of(screen)) + ", language " + std::to_string(l) + ", scale " +
-                                std::to_string(layout.scale) + ", " + std::to_string(int(layout.window.x)) + " x " +
-                                std::to_string(int(layout.window.y));
+      const std::string where = std::string(name_of(screen)) + " " + std::to_string(static_cast<int>(refused)) +
+                                ", language " + std::to_string(l) + ", scale " + std::to_string(layout.scale) + ", " +
+                                std::to_string(int(layout.window.x)) + " x " + std::to_string(int(layout.window.y));
+      if (screen == Screen::RefusedFolder) {
+        const Item* reason = find(drawn, message_text(folder_issue_message(refused), lang));
+        ASSERT_TRUE(reason) << where << ": no reason under the field";
+        EXPECT_LE(reason->max.y, content_column(layout.window).max.y - 34 - 6) << where << ": it reaches the buttons";
+      }
       const Column column = content_column(layout.window);
       const float button_row_top = column.max.y - 34;
       std::vector<Item> column_items, body;

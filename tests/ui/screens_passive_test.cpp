@@ -91,14 +91,15 @@ TEST_F(PassiveTest, EnterEscapeOrAClickCloseTheFinishedScreenEarly) {
   }
 }
 
-TEST_F(PassiveTest, FailureStaysWithItsCloseButtonAndExitsOne) {
+TEST_F(PassiveTest, FailureShowsItsCloseButtonForTenSecondsAndExitsOne) {
   open_passive();
   frame();
   job_ends(Status::failure("C:\\x\\velmora-dps-meter.exe: Access is denied. (os error 5)"));
   const auto* failure = std::get_if<phase::Failure>(&app.phase);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->text, "Something went wrong: C:\\x\\velmora-dps-meter.exe: Access is denied. (os error 5)");
-  EXPECT_FALSE(frame_at(200.0).close) << "a failure waits for the player";
+  EXPECT_FALSE(frame_at(109.9).close) << "a failure shows for ten seconds";
+  EXPECT_TRUE(frame_at(110.0).close) << "and then closes by itself";
   EXPECT_TRUE(items.count("Close"));
   EXPECT_EQ(window_exit_code(app), 1u);
   EXPECT_TRUE(click("Close").close);

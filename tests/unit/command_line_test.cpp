@@ -6,7 +6,6 @@
 
 #include "base/argv.h"
 #include "base/utf.h"
-#include "install/install.h"
 #include "support/fixtures.h"
 #include "sys/os_error.h"
 #include "sys/folders.h"
@@ -191,56 +190,6 @@ TEST(ChooseMode, SilentWinsOverPassive) {
   EXPECT_TRUE(std::holds_alternative<mode::SilentInstall>(choose_mode(cmd, false)));
   EXPECT_TRUE(std::holds_alternative<mode::SilentUninstall>(choose_mode(cmd, true)));
   EXPECT_FALSE(std::get<mode::Window>(choose_mode(CommandLine{}, false)).passive);
-}
-
-// A folder given with /dir= must pass the window's rule and be absolute; it
-// fails with the text a relative install folder gets from the install.
-TEST(ChosenFolder, WindowRuleAndAbsoluteOrTheRelativeFolderError) {
-  testing_support::RecordingSink sink;
-  const Status relative = run_install(InstallRequest{"Games\\Meter", true}, sink);
-  ASSERT_FALSE(relative.ok());
-  EXPECT_EQ(check_chosen_folder("Games\\Meter").error(), relative.error());
-  for (const char* bad :
-       {"", "C:", "C:Games", "C:\\Games\" /passive", "\\Games", "\\\\server", "C:\\a:b", "C:\\a\"b", "C:\\a|b"}) {
-    const Status refused = check_chosen_folder(bad);
-    ASSERT_FALSE(refused.ok()) << bad;
-    EXPECT_EQ(refused.error(), path_error(bad, ERROR_BAD_PATHNAME)) << bad;
-  }
-  for (const char* good : {"C:\\", "d:/Games/Meter", "C:\\Games\\Velmora DPS Meter", "\\\\server\\share\\x"}) {
-    EXPECT_TRUE(check_chosen_folder(good).ok()) << good;
-  }
-}
-
-// Where an install without questions goes: an existing install is updated
-// where it is, whatever /dir= says.
-TEST(PlanInstall, ChosenFolderOnlyForAFirstInstall) {
-  UserFolders folders;
-  folders.local_app_data = "C:\\Users\\A\\AppData\\Local";
-  folders.desktop = "C:\\no such folder here";
-  const std::string default_dir = "C:\\Users\\A\\AppData\\Local\\Programs\\Velmora DPS Meter";
-  const ExistingInstall installed{"D:\\Old\\Meter ", "2.8.0"};
-  const struct {
-    const char* name;
-    std::optional<ExistingInstall> existing;
-    std::optional<std::string> chosen;
-    std::string dir;
-    bool shortcut, chosen_used;
-    std::optional<std::string> ignored;
-  } cases[] = {
-      {"default", std::nullopt, std::nullopt, default_dir, true, false, std::nullopt},
-      {"chosen_trimmed", std::nullopt, "  E:\\Games\\Meter ", "E:\\Games\\Meter", true, true, std::nullopt},
-      {"chosen_relative_kept_for_the_check", std::nullopt, "Meter", "Meter", true, true, std::nullopt},
-      {"update_ignores_chosen", installed, "E:\\Games", installed.install_dir, false, false, "E:\\Games"},
-      {"update_same_folder_other_form", installed, "d:/old/meter", installed.install_dir, false, false, std::nullopt},
-      {"update_without_chosen", installed, std::nullopt, installed.install_dir, false, false, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    const InstallPlan plan = plan_install(c.existing, folders, c.chosen);
-    EXPECT_EQ(plan.request.install_dir, c.dir) << c.name;
-    EXPECT_EQ(plan.request.desktop_shortcut, c.shortcut) << c.name << ": an update keeps the user's (absent) shortcut";
-    EXPECT_EQ(plan.folder_chosen, c.chosen_used) << c.name;
-    EXPECT_EQ(plan.ignored_dir, c.ignored) << c.name;
-  }
 }
 
 }  // namespace

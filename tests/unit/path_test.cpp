@@ -109,26 +109,5 @@ TEST(PathParts, FinalComponentAndParent) {
   EXPECT_EQ(without_trailing_separators("\\"), "");
 }
 
-// The install folder's rule: an absolute folder, on a drive or a share,
-// without a character a folder cannot have.
-struct DirCase {
-  const char* text;
-  bool valid;
-};
-
-class ValidInstallDirTest : public testing::TestWithParam<DirCase> {};
-
-TEST_P(ValidInstallDirTest, Judges) { EXPECT_EQ(is_valid_install_dir(GetParam().text), GetParam().valid) << GetParam().text; }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ValidInstallDirTest,
-    testing::Values(DirCase{"C:\\", true}, DirCase{"d:/", true}, DirCase{"  C:\\Games\\Meter  ", true},
-                    DirCase{"Games\\Meter", false}, DirCase{"C:", false}, DirCase{"\\\\server", false},
-                    DirCase{"C:\\a:b", false}, DirCase{"\\\\server\\share", true}, DirCase{"\\\\server\\share:x", false},
-                    DirCase{"\\\\server/share\\dir", true}, DirCase{"\\\\server\\\\", false}, DirCase{"", false},
-                    DirCase{"\\Games", false}, DirCase{"1:\\x", false}, DirCase{"C:\\a*b", false},
-                    DirCase{"C:\\what?", false}, DirCase{"C:\\\"q\"", false}, DirCase{"C:\\<x>", false},
-                    DirCase{"C:\\a|b", false}, DirCase{"C:\\\u0418\u0433\u0440\u044B", true}, DirCase{"   ", false}));
-
 }  // namespace
 }  // namespace setup

@@ -33,8 +33,6 @@ std::basic_string<Char> join_of(std::basic_string_view<Char> folder, std::basic_
 
 std::size_t last_separator(std::string_view p) { return p.find_last_of("\\/"); }
 
-constexpr std::string_view forbidden_in_folder = "\"<>|?*:";
-
 }  // namespace
 
 bool is_separator(char c) { return is_separator_of(c); }
@@ -94,26 +92,6 @@ std::string with_extension(std::string_view path, std::string_view extension) {
   out.push_back('.');
   out.append(extension);
   return out;
-}
-
-bool is_valid_install_dir(std::string_view raw) {
-  const std::string_view t = trim_white_space(raw);
-  if (t.size() >= 3 && is_ascii_letter(t[0]) && t[1] == ':' && (t[2] == '\\' || t[2] == '/')) {
-    return t.substr(3).find_first_of(forbidden_in_folder) == std::string_view::npos;
-  }
-  if (t.size() >= 2 && t[0] == '\\' && t[1] == '\\') {
-    if (t.find_first_of(forbidden_in_folder) != std::string_view::npos) return false;
-    int parts = 0;
-    std::size_t start = 2;
-    for (std::size_t i = 2; i <= t.size(); ++i) {
-      if (i == t.size() || t[i] == '\\' || t[i] == '/') {
-        if (i > start) ++parts;
-        start = i + 1;
-      }
-    }
-    return parts >= 2;
-  }
-  return false;
 }
 
 }  // namespace setup

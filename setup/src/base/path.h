@@ -49,10 +49,4 @@ std::string_view without_trailing_separators(std::string_view path);
 // "a.exe.new" for "exe.new"), or the extension added when there is none.
 std::string with_extension(std::string_view path, std::string_view extension);
 
-// The install folder rule of the window: after trimming Unicode white space,
-// the text is valid in drive form ("C:\" and more, no " < > | ? * : after the
-// first three characters) or network form ("\\server\share...", none of
-// those characters anywhere). Nothing is looked up on disk.
-bool is_valid_install_dir(std::string_view text);
-
 }  // namespace setup

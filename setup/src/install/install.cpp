@@ -4,6 +4,7 @@
 
 #include "base/path.h"
 #include "base/unicode.h"
+#include "install/folder_ownership.h"
 #include "install/payload.h"
 #include "sys/files.h"
 #include "sys/folders.h"
@@ -77,15 +78,22 @@ Status copy_uninstaller(const std::string& uninstaller, const Pause& pause) {
   return copy_replacing(uninstaller, running, pause);
 }
 
+// A shell link stores a target it cannot take (one too long, say) as an
+// empty or shortened one and still reports success: a shortcut counts as
+// made only when its target reads back as the application.
+Status create_checked_shortcut(const std::string& link, const InstallRequest& request, const std::string& app) {
+  if (Status made = create_shortcut(link, app, request.install_dir, DISPLAY_NAME); !made.ok()) return made;
+  const auto target = shortcut_target(link);
+  if (target && same_path(*target, app)) return Status::success();
+  return path_failure(link, ERROR_BAD_PATHNAME);
+}
+
 Status write_shortcuts(const UserFolders& folders, const InstallRequest& request, const std::string& app) {
   (void)create_folder_all(folders.programs);
-  if (Status made = create_shortcut(start_menu_shortcut_path(folders), app, request.install_dir, DISPLAY_NAME);
-      !made.ok()) {
+  if (Status made = create_checked_shortcut(start_menu_shortcut_path(folders), request, app); !made.ok()) {
     return made;
   }
-  if (request.desktop_shortcut) {
-    return create_shortcut(desktop_shortcut_path(folders), app, request.install_dir, DISPLAY_NAME);
-  }
+  if (request.desktop_shortcut) return create_checked_shortcut(desktop_shortcut_path(folders), request, app);
   (void)delete_file(desktop_shortcut_path(folders));
   return Status::success();
 }
@@ -106,9 +114,11 @@ Status install_steps(const InstallRequest& request, ProgressSink& sink, const Pa
   std::jthread shortcuts_warm_up = warm_up_shortcuts();
   auto payload = inflated_payload();
   if (!payload.ok()) return payload.status();
+  const bool folder_existed = path_exists(request.install_dir);
   if (Status made = with_retries([&] { return create_folder_all(request.install_dir); }, pause); !made.ok()) {
     return made;
   }
+  note_install_folder(request.install_dir, folder_existed);
   if (Status written = write_replacing(app, payload.value(), pause); !written.ok()) return written;
 
   sink.report(0.45f, Msg::StepCopyingFiles);
@@ -130,27 +140,6 @@ Status install_steps(const InstallRequest& request, ProgressSink& sink, const Pa
 }
 
 }  // namespace
-
-Expected<Bytes> check_before_install(const InstallRequest& request, const PayloadSource& payload) {
-  if (Status refused = refuse_relative(request.install_dir); !refused.ok()) return refused;
-  return payload();
-}
-
-Status check_chosen_folder(std::string_view folder) {
-  if (!is_valid_install_dir(folder)) return path_failure(folder, ERROR_BAD_PATHNAME);
-  return refuse_relative(folder);
-}
-
-InstallPlan plan_install(const std::optional<ExistingInstall>& existing, const UserFolders& folders,
-                         const std::optional<std::string>& chosen_dir) {
-  if (existing) {
-    const bool elsewhere = chosen_dir && !same_path(trim_white_space(*chosen_dir), existing->install_dir);
-    return {{existing->install_dir, desktop_shortcut_exists(folders)}, false,
-            elsewhere ? chosen_dir : std::nullopt};
-  }
-  if (chosen_dir) return {{std::string(trim_white_space(*chosen_dir)), true}, true, std::nullopt};
-  return {{default_install_dir(folders), true}, false, std::nullopt};
-}
 
 Status run_install(const InstallRequest& request, ProgressSink& sink, const PayloadSource& payload,
                    const Pause& pause) {

@@ -7,9 +7,10 @@
 // into whatever the process's current folder is. It is refused before
 // anything is written, with the path error text of the folder.
 //
-// Order: install folder, application, uninstaller (a copy of the running
-// setup program), Start-menu shortcut, desktop shortcut (or its removal),
-// uninstall registration. The first failure ends the run; nothing written
+// Order: install folder (and whether this install made it,
+// install/folder_ownership.h), application, uninstaller (a copy of the
+// running setup program), Start-menu shortcut, desktop shortcut (or its
+// removal), each read back, uninstall registration. The first failure ends the run; nothing written
 // before it is undone, and a later run simply overwrites it.
 #pragma once
 
@@ -19,7 +20,6 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "sys/existing_install.h"
 #include "sys/folders.h"
 #include "install/payload.h"
 #include "install/progress.h"
@@ -39,30 +39,6 @@ struct InstallRequest {
 // Every pause between attempts goes through `pause`.
 Status run_install(const InstallRequest& request, ProgressSink& sink, const PayloadSource& payload = inflate_payload,
                    const Pause& pause = system_pause);
-
-// What an install refuses before it writes anything: a relative folder (with
-// the error text run_install gives it) and a payload that does not inflate
-// to the application. A caller that must first do something that cannot be
-// undone (close the running application) asks this first; on success the
-// bytes go on to run_install as its payload source.
-Expected<Bytes> check_before_install(const InstallRequest& request, const PayloadSource& payload);
-
-// A folder given on the command line: it must pass the window's folder rule
-// (is_valid_install_dir) and be absolute, else it fails with the error text
-// run_install gives a relative folder.
-Status check_chosen_folder(std::string_view folder);
-
-// Where an install without questions goes. An update stays in the installed
-// folder and keeps the user's current desktop-shortcut choice: a chosen
-// folder is ignored then (ignored_dir holds it when it names another folder). A first install goes to the
-// chosen folder (trimmed) or else the default one, with a desktop shortcut.
-struct InstallPlan {
-  InstallRequest request;
-  bool folder_chosen = false;              // request.install_dir is the chosen folder
-  std::optional<std::string> ignored_dir;  // the chosen folder an update ignored
-};
-InstallPlan plan_install(const std::optional<ExistingInstall>& existing, const UserFolders& folders,
-                         const std::optional<std::string>& chosen_dir);
 
 // Writes a whole file through its "exe.new" sibling, then renames that over
 // the target, so the target is always either the old file or the complete new

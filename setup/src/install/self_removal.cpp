@@ -2,6 +2,7 @@
 
 #include "base/path.h"
 #include "base/utf.h"
+#include "install/folder_ownership.h"
 #include "install/retry.h"
 #include "install/transaction_lock.h"
 #include "sys/files.h"
@@ -145,7 +146,7 @@ void run_cleanup(const CleanupJob& job, const Pause& pause) {
   // and the folder go; one that ran in between and put its own uninstaller
   // there is told apart by the identity.
   (void)run_locked([&] {
-    if (delete_uninstaller(uninstaller, *identity, pause)) remove_empty_folder(job.dir);
+    if (delete_uninstaller(uninstaller, *identity, pause)) remove_folder_if_own(utf8_from_utf16(job.dir));
     return Status::success();
   });
 }

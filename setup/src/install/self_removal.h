@@ -8,7 +8,8 @@
 //          /_handle <inherited handle of its own process> /_identity <uninstaller's identity>
 // which waits for this process to end (for as long as it runs: a window may
 // stay on its last screen for any time), then deletes the uninstaller, if it
-// is still that very file, and the folder if it is empty. Copies left in
+// is still that very file, and the folder if it is empty and the program's.
+// Copies left in
 // the temporary folder are deleted by the sweep that every normal start runs.
 #pragma once
 
@@ -50,7 +51,8 @@ struct CleanupJob {
 // path and the identity is given, it takes the transaction lock (so no
 // setup installs into the folder meanwhile), deletes the uninstaller only
 // when the file there is still the one with that identity (ten attempts,
-// 300 ms apart), and after that removes the folder if it is empty. Without
+// 300 ms apart), and after that removes the folder if it is empty and the program's
+// (install/folder_ownership.h). Without
 // an identity it deletes nothing: any uninstall.exe there might be another
 // installation's by now. Reports nothing.
 void run_cleanup(const CleanupJob& job, const Pause& pause = system_pause);

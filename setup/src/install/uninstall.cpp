@@ -1,6 +1,8 @@
 #include "install/uninstall.h"
 
 #include "base/path.h"
+#include "base/utf.h"
+#include "install/folder_ownership.h"
 #include "install/retry.h"
 #include "install/self_removal.h"
 #include "sys/existing_install.h"
@@ -88,6 +90,7 @@ Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, 
   // Taken before anything is removed: what belongs to the folder is judged
   // on its identity, which is gone with the folder.
   const IdentifiedFolder folder = identified_folder(install_dir);
+  const bool own_folder = is_own_folder(folder);
   // The shortcuts first: nobody starts an application that is half gone.
   delete_shortcut_of(start_menu_shortcut_path(folders), folder);
   delete_shortcut_of(desktop_shortcut_path(folders), folder);
@@ -104,7 +107,7 @@ Status uninstall_steps(std::string_view install_dir, bool delete_user_data_too, 
   // failed before stays in the system's list and can be run again.
   if (registration_belongs_to(folder)) delete_uninstall_entry();
   if (Status gone = remove_uninstaller(install_dir, pause); !gone.ok()) return gone;
-  remove_empty_folder(install_dir);
+  if (own_folder) remove_own_folder(install_dir);
   sink.report(1.0f, Msg::Uninstalling);
   return Status::success();
 }

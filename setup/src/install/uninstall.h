@@ -17,13 +17,14 @@ namespace setup {
 // Removes the shortcuts, the application and the "exe.new" siblings an
 // install broken off left, on request the settings file and the fight
 // history folder, the registration (when it belongs to the folder), the
-// uninstaller and, if it is empty by then, the install folder (one that is
-// a link only when the folder it leads to is empty). Reports 0.10, 0.30,
-// 0.70 and, on success only, 1.0, all as Uninstalling. When the running
-// program is this folder's uninstaller its removal is handed to the
-// self-removal protocol, so on success the file (and the folder) may still
-// exist until this process has ended. Changes the process's current folder
-// to the temporary folder. Every pause between attempts goes through `pause`.
+// uninstaller and, if it is empty by then and the first install made it
+// (install/folder_ownership.h), the install folder (one that is a link only
+// when the folder it leads to is empty). Reports 0.10, 0.30, 0.70 and, on
+// success only, 1.0, all as Uninstalling. When the running program is this
+// folder's uninstaller its removal is handed to the self-removal protocol,
+// so on success the file (and the folder) may still exist until this process
+// has ended. Changes the process's current folder to the temporary folder.
+// Every pause between attempts goes through `pause`.
 Status run_uninstall(std::string_view install_dir, bool delete_user_data, ProgressSink& sink,
                      const Pause& pause = system_pause);
 

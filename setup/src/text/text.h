@@ -53,8 +53,19 @@ enum class Msg : std::uint8_t {
   Uninstalling,
   UninstallFinished,
   NotInstalled,
+  // Why a folder cannot be the install folder (jobs/folder_check.h), shown
+  // under the folder field.
+  FolderNotFullPath,
+  FolderBadCharacter,
+  FolderTooLong,
+  FolderNeverInstall,
+  FolderOthersFiles,
 };
-inline constexpr std::size_t MESSAGE_COUNT = 31;
+inline constexpr std::size_t MESSAGE_COUNT = 36;
+
+inline bool is_folder_reason(Msg msg) {
+  return static_cast<std::uint8_t>(msg) >= static_cast<std::uint8_t>(Msg::FolderNotFullPath);
+}
 
 struct MessageRecord {
   Msg key;  // always the record's position in the table

@@ -41,17 +41,6 @@ PictureTexture upload_hero(const ShellContext& gl) {
   return upload_picture(transparent, gl).value_or(PictureTexture{});
 }
 
-// What the screens show of the machine, looked up once before their first
-// frame: the installation an install would update, the plan a silent run
-// would follow, and in uninstall mode the folder to remove.
-MachineFacts look_at_machine(const WindowStart& start) {
-  MachineFacts facts;
-  facts.existing = find_existing_install();
-  facts.plan = plan_install(facts.existing, user_folders(), start.install_dir);
-  if (start.uninstall_mode) facts.uninstall_target = uninstall_target();
-  return facts;
-}
-
 void remove_native_frame(HWND hwnd) {
   using SetWindowSubclassFn = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR);
   if (const auto subclass = system_function<SetWindowSubclassFn>(L"comctl32.dll", "SetWindowSubclass")) {

@@ -14,6 +14,7 @@
 #include "base/font_tables.h"
 #include "base/path.h"
 #include "base/utf.h"
+#include "ui/kit/text_styles.h"
 #include "sys/files.h"
 #include "sys/product.h"
 #include "ui/kit/assets.h"
@@ -369,7 +370,16 @@ FontSet load_font_set(Lang lang) {
   note_range(fonts, 0x20, 0x7E);
   note_range(fonts, 0x2010, 0x2026);  // dashes, quotes, ellipsis
   note_code(fonts, 0xFFFD);
-  for (std::size_t m = 0; m < MESSAGE_COUNT; ++m) note_text(fonts, message_text(static_cast<Msg>(m), lang));
+  // The reasons under the folder field show in the warning style only: in
+  // that size alone they cost no room in the other nine.
+  for (std::size_t m = 0; m < MESSAGE_COUNT; ++m) {
+    const Msg msg = static_cast<Msg>(m);
+    if (is_folder_reason(msg)) {
+      note_text(fonts, message_text(msg, lang), text_style::warning().size);
+    } else {
+      note_text(fonts, message_text(msg, lang));
+    }
+  }
   note_text(fonts, DISPLAY_NAME);
   return fonts;
 }

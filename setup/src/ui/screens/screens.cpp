@@ -6,7 +6,6 @@
 #include "base/unicode.h"
 #include "command_line.h"
 #include "sys/product.h"
-#include "unattended.h"
 
 namespace setup {
 
@@ -14,7 +13,21 @@ namespace {
 
 std::string trimmed(const SetupApp& app) { return std::string(trim_white_space(app.install_dir_text)); }
 
-bool folder_usable(const SetupApp& app) { return app.uninstall_mode || is_valid_install_dir(trimmed(app)); }
+// Why the field's folder cannot take the install; None when it can. The
+// folder an update stays in is the installed one, whatever the rules say of
+// it now (an older version may have put it where they no longer allow).
+FolderIssue folder_issue(SetupApp& app) {
+  if (app.uninstall_mode) return FolderIssue::None;
+  const std::string folder = trimmed(app);
+  if (app.existing && same_path(folder, app.existing->install_dir)) return FolderIssue::None;
+  if (app.checked_text != folder) {
+    app.folder_check = app.services.check_folder(folder);
+    app.checked_text = folder;
+  }
+  return app.folder_check.issue;
+}
+
+bool folder_usable(SetupApp& app) { return folder_issue(app) == FolderIssue::None; }
 
 std::string_view text(const SetupApp& app, Msg msg) { return message_text(msg, app.lang); }
 
@@ -36,7 +49,15 @@ void take_worker_outcome(SetupApp& app) {
   std::optional<Status> outcome = take_outcome(*running->state);
   if (!outcome) return;
   if (outcome->ok()) {
-    if (!app.uninstall_mode && app.launch_after_install && is_valid_install_dir(trimmed(app))) {
+    const JobDone done = job_done(*running->state);
+    if (done.nothing_left) {
+      app.phase = phase::Failure{std::string(text(app, Msg::NotInstalled)), true};
+      return;
+    }
+    // The job decided under the lock where it installed: the Finished
+    // screen and the launch name that folder.
+    if (!done.install_dir.empty()) app.install_dir_text = done.install_dir;
+    if (!app.uninstall_mode && app.launch_after_install && !trimmed(app).empty()) {
       app.services.launch_app(trimmed(app));
       app.launched = true;
     }
@@ -90,12 +111,26 @@ void form_install_body(SetupApp& app, Ui& ui, std::vector<UiAction>& actions) {
   space(22);
   label(ui, text(app, Msg::InstallFolder), text_style::caption());
   space(2);
-  const FolderRowResult row =
-      folder_row(ui, text(app, Msg::InstallFolder), text(app, Msg::Browse), app.install_dir_text,
-                 is_valid_install_dir(trimmed(app)));
+  const FolderIssue issue = folder_issue(app);
+  const FolderRowResult row = folder_row(ui, text(app, Msg::InstallFolder), text(app, Msg::Browse),
+                                         app.install_dir_text, issue == FolderIssue::None);
   if (row.browse_clicked) actions.push_back(UiAction::PickFolder);
   if (row.edited) check_again_at_once(app);
-  space(16);
+  if (issue != FolderIssue::None) {
+    // Why, under the field and in the field's description for a reader.
+    const std::string_view why = text(app, folder_issue_message(issue));
+    for (auto e = app.elements.rbegin(); e != app.elements.rend(); ++e) {
+      if (e->role == ElementRole::Field) {
+        e->description = why;
+        break;
+      }
+    }
+    space(1);
+    label(ui, why, text_style::warning());
+    space(9);
+  } else {
+    space(16);
+  }
   checkbox(ui, text(app, Msg::DesktopShortcut), &app.desktop_shortcut);
   space(2);
   checkbox(ui, text(app, Msg::LaunchAfterInstall), &app.launch_after_install);
@@ -194,18 +229,20 @@ void button_row(SetupApp& app, Ui& ui, bool escape, std::vector<UiAction>& actio
     }
   } else if (in<phase::Failure>(app)) {
     primary(Msg::Close, true, UiAction::CloseWindow);
+    if (app.passive && escape) actions.push_back(UiAction::CloseWindow);
   }
   if (ui.enter && !ui.enter_taken && enter_action) actions.push_back(*enter_action);
 }
 
 void start_work(SetupApp& app) {
   const std::string folder = trimmed(app);
-  if (!app.uninstall_mode && !is_valid_install_dir(folder)) return;
+  if (!folder_usable(app)) return;
   app.running_pids = app.services.find_running_app(folder);
   if (!app.running_pids.empty()) return;
   auto state = std::make_shared<WorkerState>();
   state->step = app.uninstall_mode ? Msg::Uninstalling : Msg::StepCopyingFiles;
-  WorkerJob job{folder, app.uninstall_mode, app.delete_user_data, app.desktop_shortcut, state, app.services.redraw};
+  WorkerJob job{folder,   app.uninstall_mode,    app.delete_user_data, app.desktop_shortcut,
+                state,    app.services.redraw, app.lang};
   const Status started = app.services.start_worker(std::move(job));
   if (!started.ok()) {
     // No thread, no job: say so the way a failed job would.
@@ -216,23 +253,19 @@ void start_work(SetupApp& app) {
 }
 
 // The job of a silent run, with the window's progress beside the log.
-Work unattended_work(const SetupApp& app) {
-  if (app.uninstall_mode) {
-    return [target = app.install_dir_text, log = app.log](ProgressSink& window) {
-      BothSinks both(window, *log);
-      return run_unattended_uninstall(target, both, *log).status();
-    };
-  }
-  return [plan = app.plan, log = app.log](ProgressSink& window) {
+Work unattended_work(const SetupApp& app, std::shared_ptr<WorkerState> state) {
+  JobAsk ask = UninstallAsk{app.install_dir_text, false};
+  if (!app.uninstall_mode) ask = InstallAsk{app.chosen_dir, std::nullopt};
+  return [ask = std::move(ask), state = std::move(state), log = app.log, lang = app.lang](ProgressSink& window) {
     BothSinks both(window, *log);
-    return run_unattended_install(plan, inflate_payload, both, *log);
+    return run_reported_job(ask, *state, both, *log, lang);
   };
 }
 
 void start_unattended(SetupApp& app) {
   auto state = std::make_shared<WorkerState>();
   state->step = app.uninstall_mode ? Msg::Uninstalling : Msg::StepCopyingFiles;
-  const Status started = app.services.start_job(state, app.services.redraw, unattended_work(app));
+  const Status started = app.services.start_job(state, app.services.redraw, unattended_work(app, state));
   if (!started.ok()) {
     app.log->write(Msg::Failed, started.error());
     app.phase = phase::Failure{format_message(Msg::Failed, app.lang, started.error())};
@@ -241,15 +274,18 @@ void start_unattended(SetupApp& app) {
   app.phase = phase::Running{std::move(state)};
 }
 
-// /passive: the job starts with the first frame, and the Finished screen
-// closes the window by itself after a while, or at a click anywhere.
+// /passive: the job starts with the first frame; the Finished screen closes
+// the window by itself after a while, or at a click anywhere, and a failure
+// after a longer while, so that whatever runs /passive gets its exit code.
 void run_passive(SetupApp& app, const FrameInput& input, WindowRequests& requests) {
   if (!app.passive) return;
   if (in<phase::Form>(app)) start_unattended(app);
-  if (!in<phase::Finished>(app)) return;
+  const bool finished = in<phase::Finished>(app);
+  if (!finished && !in<phase::Failure>(app)) return;
   if (app.finished_at == -std::numeric_limits<double>::infinity()) app.finished_at = input.now;
-  const double left = PASSIVE_FINISHED_SECONDS - (input.now - app.finished_at);
-  if (left <= 0 || ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+  const double shown_for = finished ? PASSIVE_FINISHED_SECONDS : PASSIVE_FAILURE_SECONDS;
+  const double left = shown_for - (input.now - app.finished_at);
+  if (left <= 0 || (finished && ImGui::IsMouseClicked(ImGuiMouseButton_Left))) {
     requests.close = true;
   } else {
     requests.redraw_in(left);
@@ -337,6 +373,7 @@ SetupApp create_setup_app(const WindowStart& start, Lang lang, const MachineFact
     app.phase = phase::Failure{std::string(message_text(Msg::NotInstalled, lang)), true};
   }
   app.desktop_shortcut = app.plan.request.desktop_shortcut;
+  app.chosen_dir = start.install_dir;
   if (start.passive) {
     app.passive = true;
     app.launch_after_install = start.run;

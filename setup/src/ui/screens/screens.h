@@ -18,6 +18,8 @@
 
 #include "base/result.h"
 #include "install/install.h"
+#include "jobs/folder_check.h"
+#include "jobs/plan.h"
 #include "silent_log.h"
 #include "sys/existing_install.h"
 #include "sys/running_app.h"
@@ -32,6 +34,9 @@ namespace setup {
 inline constexpr double RUNNING_CHECK_INTERVAL = 1.5;  // seconds
 // How long /passive shows the Finished screen before it closes the window.
 inline constexpr double PASSIVE_FINISHED_SECONDS = 2.0;
+// How long /passive shows a failure: a deployment tool that runs it must not
+// wait for someone to press Close.
+inline constexpr double PASSIVE_FAILURE_SECONDS = 10.0;
 
 enum class UiAction : std::uint8_t { StartWork, PickFolder, CloseRunningApp, LaunchAndClose, CloseWindow };
 
@@ -62,6 +67,8 @@ struct ScreenServices {
   std::function<bool(std::string_view path)> path_exists;
   // A folder that is no symbolic link or junction.
   std::function<bool(std::string_view path)> is_folder;
+  // The verdict on a folder named for a first install (jobs/folder_check.h).
+  std::function<FolderCheck(std::string_view text)> check_folder;
   RedrawHandle redraw;
 };
 // The system's services; in uninstall mode only copies of the application
@@ -109,10 +116,16 @@ struct SetupApp {
   bool launched = false;
   Lang lang = Lang::En;
   ScreenServices services;
-  // /passive: the install's plan (the silent install's folder and choices),
-  // the log, and when the Finished screen first showed.
+  // The field's text that folder_check was made for: the check looks at the
+  // disk, so it runs when the text changes, not every frame.
+  std::optional<std::string> checked_text;
+  FolderCheck folder_check;
+  // /passive: the install's plan as the window starts (the silent install's
+  // folder and choices; the job makes its own under the lock), the folder
+  // of /dir=, the log, and when the Finished or failure screen first showed.
   bool passive = false;
   InstallPlan plan;
+  std::optional<std::string> chosen_dir;
   std::shared_ptr<SilentLog> log;
   double finished_at = -std::numeric_limits<double>::infinity();
   KeyboardFocus focus;
@@ -120,6 +133,11 @@ struct SetupApp {
   // screen reader is told, and what the window's tests look at.
   UiElements elements;
 };
+
+// What the screens show of the machine, looked up once before their first
+// frame: the installation an install would update, the plan a silent run
+// would follow, and in uninstall mode the folder to remove.
+MachineFacts look_at_machine(const WindowStart& start);
 
 // The window state for the mode, from the machine's facts.
 SetupApp create_setup_app(const WindowStart& start, Lang lang, const MachineFacts& facts, ScreenServices services);

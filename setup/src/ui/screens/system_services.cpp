@@ -30,7 +30,16 @@ ScreenServices system_services(bool uninstall_mode) {
   s.pick_folder = [](std::string_view, std::optional<std::string>) { return std::optional<std::string>(); };
   s.path_exists = path_exists;
   s.is_folder = is_plain_folder;
+  s.check_folder = check_install_folder;
   return s;
+}
+
+MachineFacts look_at_machine(const WindowStart& start) {
+  MachineFacts facts;
+  facts.existing = find_existing_install();
+  facts.plan = plan_install(facts.existing, user_folders(), start.install_dir);
+  if (start.uninstall_mode) facts.uninstall_target = uninstall_target();
+  return facts;
 }
 
 }  // namespace setup

@@ -2,9 +2,6 @@
 
 #include <thread>
 
-#include "install/install.h"
-#include "install/transaction_lock.h"
-#include "install/uninstall.h"
 
 namespace setup {
 
@@ -18,11 +15,21 @@ void GuiSink::report(float progress, Msg step) {
   if (redraw) redraw();
 }
 
+Status run_reported_job(const JobAsk& ask, WorkerState& state, ProgressSink& sink, SilentLog& log, Lang lang) {
+  Expected<JobDone> done = run_job(ask, sink, log, lang);
+  if (!done.ok()) return done.status();
+  const std::lock_guard<std::mutex> guard(state.lock);
+  state.install_dir = std::move(done.value().install_dir);
+  state.nothing_left = done.value().nothing_left;
+  return Status::success();
+}
+
 Status run_job_transaction(const WorkerJob& job, ProgressSink& sink) {
-  return run_locked([&] {
-    if (job.uninstall) return run_uninstall(job.install_dir, job.delete_user_data, sink);
-    return run_install(InstallRequest{job.install_dir, job.desktop_shortcut}, sink);
-  });
+  SilentLog no_log(std::nullopt);
+  if (job.uninstall) {
+    return run_reported_job(UninstallAsk{job.install_dir, job.delete_user_data}, *job.state, sink, no_log, job.lang);
+  }
+  return run_reported_job(InstallAsk{job.install_dir, job.desktop_shortcut}, *job.state, sink, no_log, job.lang);
 }
 
 Status start_job(std::shared_ptr<WorkerState> state, RedrawHandle redraw, Work work) {
@@ -61,6 +68,11 @@ Status start_worker(WorkerJob job, Transaction transaction) {
 std::optional<Status> take_outcome(WorkerState& state) {
   const std::lock_guard<std::mutex> guard(state.lock);
   return std::exchange(state.outcome, std::nullopt);
+}
+
+JobDone job_done(WorkerState& state) {
+  const std::lock_guard<std::mutex> guard(state.lock);
+  return {state.install_dir, state.nothing_left};
 }
 
 }  // namespace setup
