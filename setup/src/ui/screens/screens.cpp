@@ -415,6 +415,7 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   // once, draws it there; the worker's last wake-up may bring no other.
   if (end_focus_frame(app.focus, app.phase.index(), input.tab_steps)) requests.redraw_in(0);
   mark_focus(app.elements, focused_control());
+  app.elements_screen = app.phase.index();
   ImGui::End();
 
   for (const UiAction action : actions) carry_out(app, action, requests);
