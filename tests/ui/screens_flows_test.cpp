@@ -495,5 +495,25 @@ TEST_F(ScreensTest, AnInstallTellsEachScreenOnceAsItAppears) {
   }
 }
 
+// While another window has the keyboard focus no element has it, so the
+// focus is told again when the window gets it back.
+TEST_F(ScreensTest, TheFocusIsToldAgainWhenTheWindowGetsItBack) {
+  open(false);
+  Listener reader;
+  const auto show = [&](bool window_focused) {
+    FrameInput input;
+    input.window_focused = window_focused;
+    frame(input);
+    reader.hear(app, now);
+  };
+  show(true);
+  show(false);
+  EXPECT_FALSE(reader.last && focused_node(*reader.last)) << "no element focused in the background";
+  show(false);
+  show(true);
+  EXPECT_EQ(reader.heard, (std::vector<std::string>{"focus Install", "focus Install"}));
+  EXPECT_TRUE(element("Install")->states & element_state::Focused);
+}
+
 }  // namespace
 }  // namespace setup
