@@ -30,7 +30,6 @@
        hooks every process, prints {"ready":true}, and records the events
        of the first window of that class that raises one
 
-
    Exits with 0 on success, 1 when the window, the object or the child is
    not found or a call fails (the call and its HRESULT on stderr). */
 #define COBJMACROS
