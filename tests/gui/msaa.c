@@ -25,6 +25,10 @@
        and the name, value and state of the object the event names, read
        back with AccessibleObjectFromEvent; prints {"ready":true} once the
        hook is in place
+     msaa <window class> watch <seconds>
+       the same for a window that is not open yet, from its first event on:
+       hooks every process, prints {"ready":true}, and records the events
+       of the first window of that class that raises one
 
    Exits with 0 on success, 1 when the window, the object or the child is
    not found or a call fails (the call and its HRESULT on stderr). */
@@ -190,6 +194,9 @@ static const char* event_name(DWORD event) {
 }
 
 static HWND watched;
+/* While a window of this class is awaited (watch), the first one to raise
+   an event becomes the watched window. */
+static const wchar_t* awaited_class;
 
 /* Events wait here for their turn: reading one back calls into the window's
    process, and COM lets further events in meanwhile, which must not print
@@ -203,7 +210,13 @@ static size_t pending_count, printed_count;
 static void CALLBACK on_event(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object_id, LONG child, DWORD thread,
                               DWORD time) {
   (void)hook, (void)thread, (void)time;
-  if (!event_name(event) || hwnd != watched || object_id != OBJID_CLIENT) return;
+  if (!event_name(event) || !hwnd || object_id != OBJID_CLIENT) return;
+  if (!watched && awaited_class) {
+    wchar_t class_name[256] = L"";
+    GetClassNameW(hwnd, class_name, 256);
+    if (wcscmp(class_name, awaited_class) == 0) watched = hwnd;
+  }
+  if (hwnd != watched) return;
   if (pending_count == sizeof pending / sizeof pending[0]) return;
   pending[pending_count].event = event;
   pending[pending_count].child = child;
@@ -251,13 +264,16 @@ static DWORD WINAPI stop_at_end_of_input(void* stop) {
   return 0;
 }
 
+/* Records the events of `window`, or with none, of the first window of the
+   awaited class. */
 static int record_events(HWND window, DWORD seconds) {
   DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
+  if (window) GetWindowThreadProcessId(window, &pid);
   watched = window;
   /* No WINEVENT_SKIPOWNPROCESS: the process filter already leaves this one
      out, and Wine 8 reads the flag against the filtered process, so it would
-     skip every event. */
+     skip every event. Hooking every process (0) takes in this one too, which
+     has no window of the class. */
   const HWINEVENTHOOK hook =
       SetWinEventHook(EVENT_MIN, EVENT_MAX, NULL, on_event, pid, 0, WINEVENT_OUTOFCONTEXT);
   if (!hook) return fail("SetWinEventHook", HRESULT_FROM_WIN32(GetLastError()));
@@ -280,6 +296,11 @@ static int record_events(HWND window, DWORD seconds) {
 }
 
 static int run(int argc, wchar_t** argv) {
+  if (wcscmp(argv[2], L"watch") == 0 && argc == 4) {
+    /* Hooked before the window exists, so its first frame is heard too. */
+    awaited_class = argv[1];
+    return record_events(NULL, (DWORD)_wtoi(argv[3]));
+  }
   const HWND window = FindWindowW(NULL, argv[1]);
   if (!window) return fail("FindWindow", HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
   const wchar_t* command = argv[2];
@@ -335,7 +356,8 @@ int main(void) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (!argv || argc < 3) {
-    fputs("usage: msaa <window title> tree|do|focus|set|outlive|events ...\n", stderr);
+    fputs("usage: msaa <window title> tree|do|focus|set|outlive|events ..., msaa <window class> watch <seconds>\n",
+          stderr);
     return 2;
   }
   CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);

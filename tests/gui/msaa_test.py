@@ -181,27 +181,45 @@ def default_action_installs(s):
     expect("Done" in names, "the Finished screen reads %s" % names)
 
 
+WINDOW_CLASS = "VelmoraDpsMeterSetup"
+
+
 class Events:
     """The client recording the window's events in the background, until
-    lines() ends it (or two minutes have passed)."""
+    lines() ends it (or two minutes have passed). Without a window: the
+    events of the setup window opened next, from its first frame on."""
 
-    def __init__(self, s, w):
-        self.proc = s.spawn([os.environ["VELMORA_MSAA"], w.name, "events", "120"], stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE)
-        line = self.proc.stdout.readline()
-        if b"ready" not in line:
-            raise g.CaseFailed("the event recorder did not start: %r %s" % (line, g.error_output(self.proc)))
+    def __init__(self, s, w=None):
+        command = [w.name, "events", "120"] if w else [WINDOW_CLASS, "watch", "120"]
+        self.proc = s.spawn([os.environ["VELMORA_MSAA"]] + command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.pending = b""
         self.seen = []
+        line = self.next_line(time.monotonic() + 60)
+        if line is None or b"ready" not in line:
+            raise g.CaseFailed("the event recorder did not start: %r %s" % (line, g.error_output(self.proc)))
+
+    def next_line(self, deadline):
+        """The recorder's next line, or None at the end of its output or at
+        the deadline. Read from the pipe itself: a buffered readline takes in
+        what lines have come, and select would then wait for more while
+        they sit in its buffer."""
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.proc.stdout], [], [], left)[0]:
+                return None
+            chunk = os.read(self.proc.stdout.fileno(), 65536)
+            if not chunk:
+                return None
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line
 
     def until(self, predicate, what, timeout=20):
         """Reads events as they come until one satisfies predicate."""
         deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            ready, _, _ = select.select([self.proc.stdout], [], [], max(0.0, deadline - time.monotonic()))
-            if not ready:
-                break
-            line = self.proc.stdout.readline()
-            if not line:
+        while True:
+            line = self.next_line(deadline)
+            if line is None:
                 break
             if line.startswith(b"{"):
                 self.seen.append(json.loads(line))
@@ -212,8 +230,8 @@ class Events:
     def lines(self):
         """Every event recorded; ends the recording."""
         self.proc.stdin.close()
+        rest = (self.pending + self.proc.stdout.read()).decode().splitlines()
         self.proc.wait(timeout=150)
-        rest = self.proc.stdout.read().decode().splitlines()
         return self.seen + [json.loads(line) for line in rest if line.startswith("{")]
 
 
@@ -378,6 +396,75 @@ def answers_during_a_move(s):
            "the button went from %s to %s with the window at %d,%d" % (before, after, ox, oy))
 
 
+def told(events, marker):
+    """The focus and alert events recorded, as (event, child), up to the
+    focus event on the marker's child: its frame came after every frame
+    before it, so none of theirs is still on its way."""
+    events.until(lambda e: e["event"] == "focus" and e["child"] == marker, "the focus on the child %d" % marker)
+    return [(e["event"], e["child"]) for e in events.lines()[:-1] if e["event"] in ("focus", "alert")]
+
+
+def first_frame_told(s):
+    """An update started while the application runs shows the running-
+    application box from its first frame: a reader hears it as the window
+    appears, the alert and the focus once each, with no earlier frame to
+    compare with. Recorded from before the window opens."""
+    s.silent_install()
+    s.spawn([s.install_dir + "\\velmora-dps-meter.exe"])
+    g.wait_for(lambda: s.app_window_shown(), "the application's window", timeout=30)
+    events = Events(s)
+    w = s.open()
+    g.wait_for(lambda: focused_names(w), "an element to have the focus")
+    elements = tree(w)[1:]
+    box = [e["child"] for e in elements if e["role"] == ROLE_ALERT]
+    expect(box, "no running-application box in %s" % elements)
+    focused = [e["child"] for e in elements if "focused" in e["states"]][0]
+    msaa(s, w.name, "focus", "Close")
+    got = told(events, by_name(elements, "Close")["child"])
+    # The window may get the keyboard focus a frame after its first.
+    expect(sorted(got) == sorted([("focus", focused), ("alert", box[0])]),
+           "told %s, not the focus on %d and the alert %d once each" % (got, focused, box[0]))
+
+
+def install_told(s, press):
+    """Each screen of an install is told once, as it appears: the focus on
+    Install with the window; on pressing it, the progress bar's focus; at
+    the end the primary button's focus and the result. The install waits for
+    another setup's transaction at first, so the progress screen can be
+    read; "Launch after installation" is unticked, so the window stays in
+    front with Launch and Done."""
+    events = Events(s)
+    w = s.open()
+    msaa(s, w.name, "do", "Launch after installation")
+    w.focus()
+    wait_focused(w, "Install")
+    form = tree(w)[1:]
+    lock = s.hold_lock()
+    press(w)
+    w.wait_until(g.is_running, "the progress screen")
+    running = tree(w)[1:]
+    lock.release()
+    w.wait_until(g.is_finished, "the Finished screen", timeout=60)
+    finished = tree(w)[1:]
+    bar = [e["child"] for e in running if e["role"] == ROLE_PROGRESSBAR]
+    result = [e["child"] for e in finished if e["role"] == ROLE_ALERT]
+    expect(bar and result, "no progress bar in %s or no result in %s" % (running, finished))
+    buttons = [e for e in finished if e["role"] == ROLE_PUSHBUTTON]
+    msaa(s, w.name, "focus", "Done")
+    got = told(events, by_name(buttons, "Done")["child"])
+    want = [("focus", by_name(form, "Install")["child"]), ("focus", bar[0]),
+            ("focus", by_name(buttons, "Launch")["child"]), ("alert", result[0])]
+    expect(got == want, "told %s, not %s" % (got, want))
+
+
+def install_told_by_default_action(s):
+    install_told(s, lambda w: msaa(s, w.name, "do", "Install"))
+
+
+def install_told_by_enter(s):
+    install_told(s, lambda w: w.key("Return"))
+
+
 CASES = {
     "form_tree_en": form_tree_en,
     "form_tree_de": form_tree_de,
@@ -390,6 +477,9 @@ CASES = {
     "answers_during_a_move": answers_during_a_move,
     "tab_focus_event": tab_focus_event,
     "field_value_and_window_gone": field_value_and_window_gone,
+    "first_frame_told": first_frame_told,
+    "install_told_by_default_action": install_told_by_default_action,
+    "install_told_by_enter": install_told_by_enter,
 }
 
 if __name__ == "__main__":

@@ -224,6 +224,7 @@ TEST(ChildIds, AreTheElementsOwnNotTheirPositions) {
   }
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "two elements share a child id";
+  EXPECT_EQ(shot({twins[1], twins[2]}).nodes[0].child, a.nodes[0].child) << "the twin left takes the first's id";
   // The high bit of an id is no sign: child ids are positive.
   EXPECT_GT(shot({text("high", 0x80000005u)}).nodes[0].child, 0);
   // The bar told just before Finished replaced it is no element of Finished.

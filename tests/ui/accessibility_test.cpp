@@ -255,6 +255,9 @@ TEST_F(AccessibleObject, FailsWithoutCrashingOnceTheWindowIsGone) {
   EXPECT_EQ(object->accLocation(&x, &y, &w, &h, child(install)), CO_E_OBJNOTCONNECTED);
   EXPECT_TRUE(children_of(object.get()).empty());
   EXPECT_TRUE(take_commands(access).empty());
+  EXPECT_FALSE(answer_get_object(access, 0, static_cast<LPARAM>(OBJID_CLIENT))) << "a late WM_GETOBJECT";
+  EXPECT_FALSE(access.object) << "no object made that nobody disconnects";
+  EXPECT_FALSE(access.com);
 }
 
 }  // namespace

@@ -13,12 +13,32 @@
 #include "base/utf.h"
 #include "support/fixtures.h"
 #include "sys/product.h"
+#include "ui/access/access_model.h"
 #include "ui/screens_fixture.h"
 
 namespace setup {
 namespace {
 
 using namespace testing_support;
+
+// What a screen reader hears of the frames, told as the window tells it
+// after each: the focus and the alerts, by the names of their elements.
+struct Listener {
+  std::optional<AccessSnapshot> last;
+  AnnouncedProgress progress;
+  std::vector<std::string> heard;
+
+  void hear(const SetupApp& app, double now) {
+    AccessSnapshot shown = snapshot_of(app.elements, 1.0f, app.elements_screen);
+    for (const AccessChange& c : changes_between(last ? &*last : nullptr, shown, now, progress)) {
+      const AccessNode* node = node_of(shown, c.child);
+      const std::string name = node ? node->element.name : "(gone)";
+      if (c.kind == AccessChangeKind::Focused) heard.push_back("focus " + name);
+      if (c.kind == AccessChangeKind::Alerted) heard.push_back("alert " + name);
+    }
+    last = std::move(shown);
+  }
+};
 
 TEST_F(ScreensTest, FreshInstallStartsOnTheFormWithTheDefaults) {
   open(false);
@@ -434,6 +454,65 @@ TEST_F(ScreensTest, CloseAskedInTheFrameThatStartsTheJobIsRefused) {
   FrameInput close;
   close.close_requested = true;
   EXPECT_TRUE(frame(close).refuse_close);
+}
+
+// Each screen is told once, when it appears: the form's focus with the
+// window, the bar's when the job starts, Done's and the result at the end.
+// The frame that presses Install is still the form's, although the press
+// has already moved the window on to the next screen.
+TEST_F(ScreensTest, AnInstallTellsEachScreenOnceAsItAppears) {
+  const struct {
+    const char* how;
+    bool enter;
+  } ways[] = {{"Enter", true}, {"a default action", false}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    jobs.clear();
+    open(false);
+    Listener reader;
+    const auto show = [&](FrameInput input = {}) {
+      frame(std::move(input));
+      reader.hear(app, now);
+    };
+    show();
+    show();
+    FrameInput press;
+    if (way.enter) {
+      press.enter_presses = 1;
+    } else {
+      press.commands.push_back(ElementCommand{element("Install")->id, ElementCommandKind::Press});
+    }
+    show(press);
+    ASSERT_TRUE(std::holds_alternative<phase::Running>(app.phase));
+    show();
+    show();
+    finish_job(Status::success());
+    show();
+    show();
+    const std::string result = "Velmora DPS Meter by Orvik " + std::string(PAYLOAD_VERSION) + " is installed.";
+    EXPECT_EQ(reader.heard,
+              (std::vector<std::string>{"focus Install", "focus Installing\u2026", "focus Done", "alert " + result}));
+  }
+}
+
+// While another window has the keyboard focus no element has it, so the
+// focus is told again when the window gets it back.
+TEST_F(ScreensTest, TheFocusIsToldAgainWhenTheWindowGetsItBack) {
+  open(false);
+  Listener reader;
+  const auto show = [&](bool window_focused) {
+    FrameInput input;
+    input.window_focused = window_focused;
+    frame(input);
+    reader.hear(app, now);
+  };
+  show(true);
+  show(false);
+  EXPECT_FALSE(reader.last && focused_node(*reader.last)) << "no element focused in the background";
+  show(false);
+  show(true);
+  EXPECT_EQ(reader.heard, (std::vector<std::string>{"focus Install", "focus Install"}));
+  EXPECT_TRUE(element("Install")->states & element_state::Focused);
 }
 
 }  // namespace

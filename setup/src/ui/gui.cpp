@@ -75,7 +75,7 @@ struct InstallerWindow final : ShellApp {
     draw_frame(app, fonts, with_commands, requests);
     *exit_code = window_exit_code(app);
     const std::optional<double> progress_due =
-        publish_frame(access, app.elements, ImGui::GetIO().DisplayFramebufferScale.x, app.phase.index(), input.now);
+        publish_frame(access, app.elements, ImGui::GetIO().DisplayFramebufferScale.x, app.elements_screen, input.now);
     if (progress_due) requests.redraw_in(*progress_due);
   }
 

@@ -11,6 +11,12 @@
 //   never 0 (the window's), never another element's in the same frame. An
 //   element that goes takes its id with it, so a change told for one frame
 //   names nothing else when a client reads it after the next.
+// - Elements of one id (the same words twice) take their child ids in
+//   reading order: the first the id's own, each further one the next of a
+//   fixed sequence, the same every frame. When one of them goes, those after
+//   it move up a place in the sequence: the one left of two takes the first's
+//   child id. They read the same, so an event told for the one that went and
+//   read back as the other still says what was shown.
 // - The changes from no frame at all are those of a window that appeared
 //   showing the first one: its focus and its alerts.
 // - A new screen (the frame's `screen` differs) tells its focus, also on an

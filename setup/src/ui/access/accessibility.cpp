@@ -508,6 +508,12 @@ WindowAccessibility make_window_accessibility(HWND hwnd, RedrawHandle wake) {
 
 std::optional<LRESULT> answer_get_object(WindowAccessibility& access, WPARAM wparam, LPARAM lparam) {
   if (static_cast<DWORD>(lparam) != static_cast<DWORD>(OBJID_CLIENT) || !access.state) return std::nullopt;
+  {
+    // A request after the window is gone would make an object nobody
+    // disconnects, and join COM again.
+    const std::lock_guard<std::mutex> guard(access.state->lock);
+    if (!access.state->connected) return std::nullopt;
+  }
   const auto lresult = lresult_from_object();
   if (!lresult) return std::nullopt;
   // The object is handed out through COM, which this thread joins on the

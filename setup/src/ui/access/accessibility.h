@@ -20,8 +20,9 @@
 // - Each frame's changes are raised with NotifyWinEvent after its snapshot
 //   is published, outside every lock, so a client reading an event back
 //   finds the frame it was raised for or a later one.
-// - Once the window is destroyed every call returns CO_E_OBJNOTCONNECTED and
-//   the object is disconnected from its remote clients.
+// - Once the window is destroyed every call returns CO_E_OBJNOTCONNECTED, the
+//   object is disconnected from its remote clients, and a WM_GETOBJECT is
+//   answered no more.
 #pragma once
 
 #include <windows.h>

@@ -451,7 +451,10 @@ void draw_frame(SetupApp& app, FontSet& fonts, const FrameInput& input, WindowRe
   // so a screen reader hears of it with this frame, and the next frame, at
   // once, draws it there; the worker's last wake-up may bring no other.
   if (end_focus_frame(app.focus, app.phase.index(), input.tab_steps)) requests.redraw_in(0);
-  mark_focus(app.elements, focused_control());
+  // A window in the background has no focused control, as a native one has
+  // none: getting the keyboard focus back tells the focus again.
+  mark_focus(app.elements, input.window_focused ? focused_control() : 0);
+  app.elements_screen = app.phase.index();
   ImGui::End();
 
   for (const UiAction action : actions) carry_out(app, action, requests);

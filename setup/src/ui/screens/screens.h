@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -132,6 +133,10 @@ struct SetupApp {
   // What the last frame showed, element by element in reading order: what a
   // screen reader is told, and what the window's tests look at.
   UiElements elements;
+  // The screen (the phase's index) the elements were built for: the frame's
+  // actions run after them and may already have moved on to the next one
+  // (Install pressed), whose elements only the next frame builds.
+  std::size_t elements_screen = 0;
 };
 
 // What the screens show of the machine, looked up once before their first
