@@ -9,6 +9,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <glyph_area_budget.h>
 #include <imgui_freetype.h>
 
 #include "base/font_tables.h"
@@ -148,7 +149,18 @@ float cjk_pixels(const FontFace& cjk, float pixels, float scale) {
   return std::max(pixels, std::ceil(CJK_MIN_EM * scale * cjk.height_per_em));
 }
 
-void add_fonts(FontSet& fonts, ImFontAtlas& atlas, const Bake& bake) {
+// The most glyph area one bake renders: what the texture holds (a bake past
+// it could not fit), of the largest side at most, and of 1024 at least,
+// where the embedded faces alone fit. The builder's packer then has eight
+// times the area in its rows, or more, at any width it is given.
+long long glyph_area_budget(int limit) {
+  const long long side = std::clamp(limit, 1024, LARGEST_ATLAS);
+  return side * side;
+}
+
+// Bakes the fonts; whether every glyph was rasterised and the atlas fits
+// `limit` pixels each way.
+bool add_fonts(FontSet& fonts, ImFontAtlas& atlas, const Bake& bake, int limit) {
   atlas.Clear();
   atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;  // the system draws the pointer
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
@@ -184,7 +196,9 @@ void add_fonts(FontSet& fonts, ImFontAtlas& atlas, const Bake& bake) {
   // The monospace family: the default face, then cjk; never Noto Sans.
   fonts.monospace = add_default(MONOSPACE_SIZE * bake.scale, false, fonts.ranges.data());
   add_cjk(MONOSPACE_SIZE * bake.scale, fonts.ranges.data());
+  const GlyphAreaBudget budget(glyph_area_budget(limit));
   atlas.Build();
+  return !budget.exceeded() && atlas.TexWidth <= limit && atlas.TexHeight <= limit;
 }
 
 // The first free row below everything the build packed.
@@ -408,11 +422,21 @@ void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_li
   const int limit = std::clamp(texture_limit, 256, LARGEST_ATLAS);
   const Bake bakes[] = {{scale, 0}, {scale, limit}, {1.0f, limit}};
   const Bake* used = nullptr;
+  bool fits = false;
   for (const Bake& bake : bakes) {
     if (bake.scale > scale) continue;
     used = &bake;
-    add_fonts(fonts, atlas, bake);
-    if (atlas.TexWidth <= limit && atlas.TexHeight <= limit) break;
+    if ((fits = add_fonts(fonts, atlas, bake, limit))) break;
+  }
+  if (!fits && fonts.cjk) {
+    // A CJK face whose glyphs no texture holds (its outlines far larger
+    // than its em): the window's text without it rather than an atlas the
+    // renderer refuses, or the other faces' glyphs left out.
+    fonts.cjk.reset();
+    fonts.cjk_file = MappedFile{};
+    fonts.cjk_path.clear();
+    build_fonts(fonts, atlas, scale, texture_limit);
+    return;
   }
   for (auto& [size, font] : fonts.fonts) font->Scale = 1.0f / used->scale;  // layout in logical points
   fonts.monospace->Scale = 1.0f / used->scale;

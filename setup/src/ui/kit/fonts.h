@@ -42,7 +42,10 @@
 // The atlas fits the renderer's largest texture (GL_MAX_TEXTURE_SIZE, 1024
 // on Windows' generic OpenGL 1.1): its width is capped at that, and when the
 // glyphs would still reach past it they are baked at DPI scale 1 (drawn
-// enlarged, blurred but whole).
+// enlarged, blurred but whole). A bake renders no more glyph area than the
+// texture holds (glyphs past that are left out, and the bake counts as not
+// fitting); when even the bake at scale 1 does not fit, the CJK face is
+// dropped and the text drawn without it.
 #pragma once
 
 #include <imgui.h>
@@ -109,7 +112,7 @@ struct FontSet {
   FontFace default_face;
   MappedFile cjk_file;
   std::optional<FontFace> cjk;  // in cjk_file
-  std::string cjk_path;         // empty when no CJK face was found
+  std::string cjk_path;         // empty when no CJK face was found, or it was dropped
   float scale = 1.0f;        // DPI scale the atlas was built for
   float baked_scale = 1.0f;  // the scale its glyphs were rasterised at: `scale`, or 1 when that would not fit
   int texture_limit = LARGEST_ATLAS;  // the side the atlas was made to fit
