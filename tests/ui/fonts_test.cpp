@@ -507,6 +507,17 @@ TEST_F(FontSetTest, CjkFaceWhoseGlyphsNoTextureHoldsIsLeftOut) {
   }
 }
 
+// A face whose glyphs each take FreeType some 45 ms to load (CFF
+// subroutines run to its limit of operations) would hold up the first frame
+// for a minute, a tenth of which it takes to load the texts' characters
+// once: it is passed over for the next candidate.
+TEST_F(FontSetTest, CjkFaceSlowToLoadIsPassedOver) {
+  write_bytes(join_path(windir, "Fonts\\YuGothM.ttc"), hostile_font("slow-cff.otf"));
+  write_bytes(join_path(windir, "Fonts\\meiryo.ttc"), noto_sans_bytes());
+  const FontSet fonts = load_font_set(Lang::Ja);
+  EXPECT_EQ(fonts.cjk_path, join_path(windir, "Fonts\\meiryo.ttc"));
+}
+
 // The fonts are baked before the window knows its renderer's largest
 // texture; a smaller limit rebuilds them only when the atlas is larger.
 TEST(FontSet, RefreshRebuildsForASmallerLimitOnlyWhenTheAtlasExceedsIt) {

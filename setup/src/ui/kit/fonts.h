@@ -134,9 +134,10 @@ struct FontSet {
   std::map<float, std::vector<ImWchar>> size_ranges;  // of `wanted` and the size's `extra`
 };
 
-// Maps the CJK face for the language (the first candidate that can be read
-// and is a font; a damaged file or another format is passed over) and notes
-// the characters of the language's texts.
+// Notes the characters of the language's texts and maps the CJK face for the
+// language: the first candidate that can be read, is a font, and loads the
+// texts' characters in good time (a damaged file, another format, or a face
+// whose glyphs take far longer than any real one's is passed over).
 FontSet load_font_set(Lang lang);
 // Notes the characters of a text for every size; marks the atlas for a
 // rebuild when one of them is new.
