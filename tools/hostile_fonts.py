@@ -25,10 +25,10 @@ RANGES = [(0x3000, 0x30FF), (0x4E00, 0x9FFF), (0xAC00, 0xD7A3), (0xFF00, 0xFFEF)
 CHARACTERS = [c for first, last in RANGES for c in range(first, last + 1)]
 
 
-def builder(is_ttf):
+def builder(is_ttf, characters):
     fb = FontBuilder(1000, isTTF=is_ttf)
     fb.setupGlyphOrder([".notdef", "g"])
-    fb.setupCharacterMap({c: "g" for c in CHARACTERS})
+    fb.setupCharacterMap({c: "g" for c in characters})
     fb.setupHorizontalMetrics({".notdef": (500, 0), "g": (1000, 0)})
     fb.setupHorizontalHeader(ascent=1500, descent=-500)
     fb.setupNameTable({"familyName": "Hostile", "styleName": "Regular"})
@@ -47,15 +47,15 @@ def square(x0, y0, x1, y1):
     return pen.glyph()
 
 
-def oversize(path):
-    fb = builder(True)
+def oversize(path, characters=CHARACTERS):
+    fb = builder(True, characters)
     fb.setupGlyf({".notdef": square(0, 0, 500, 700), "g": square(-9400, -9400, 9400, 9400)})
     fb.font.save(path)
 
 
-def slow_cff(path, levels=8, fan=12):
+def slow_cff(path, characters=CHARACTERS, levels=8, fan=12):
     bias = 107  # of fewer than 1240 subroutines
-    fb = builder(False)
+    fb = builder(False, characters)
     notdef = T2CharString(program=[500, "endchar"])
     glyph = T2CharString(program=[1000, 0, 0, "rmoveto", -bias, "callgsubr", 500, 0, 0, 500, -500, "rlineto", "endchar"])
     fb.setupCFF("Hostile-Regular", {"FullName": "Hostile"}, {".notdef": notdef, "g": glyph}, {})
