@@ -2,8 +2,8 @@
 //
 // The toolkit's font builder renders each glyph into a scratch buffer of
 // 256 KB and packs it into a texture of fixed width, and checks neither
-// size: a glyph whose outline (a damaged or hostile font, or hinting
-// instructions that move points far away) reaches past them would be
+// size: a glyph whose outline reaches past them (a damaged or hostile
+// font's points far out, or an ordinary glyph at a large size) would be
 // written outside both. This renderer takes the place of FreeType's
 // "smooth" one (ftmodule.h) and refuses such a glyph with an error; the
 // builder then leaves it out, and the window draws it as a missing glyph.

@@ -14,7 +14,9 @@
 // stays in logical points and glyphs stay sharp: a line is the size high,
 // unrounded, and FreeType (through the toolkit's FreeType builder)
 // rasterises the glyphs at its whole pixels with light hinting, which holds
-// horizontal strokes on the pixel grid and leaves the shapes' widths alone.
+// horizontal strokes on the pixel grid and leaves the shapes' widths alone
+// (FreeType's auto-hinter for TrueType faces, their instructions unused;
+// the CFF driver's own hinting for CFF ones).
 //
 // In Chinese, Japanese and Korean the CJK face is baked at a pixel height
 // whose em is at least CJK_MIN_EM points: at the text styles' small sizes its
