@@ -38,10 +38,12 @@ for target in "${targets[@]}"; do
   findings=$fuzz_build/findings/$target
   log=$fuzz_build/$target.log
   seeds=$here/tests/fuzz/corpus/$target
-  if [ "$target" = font_tables ]; then seeds=$fuzz_build/seeds/font_tables; fi
+  max_len=4096
+  # Font seeds keep their hints (a Noto Sans subset with its instructions is 5 KB).
+  if [ "$target" = font_tables ]; then seeds=$fuzz_build/seeds/font_tables max_len=16384; fi
   mkdir -p "$corpus" "$findings"
   if UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
-      "$fuzz_build/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+      "$fuzz_build/fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
       -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1; then
     echo "fuzz $target: $(grep -o 'DONE.*' "$log" | head -n 1 || echo done)"
   else

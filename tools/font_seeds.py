@@ -4,10 +4,14 @@ target: subsets of the installed Noto fonts of a few characters each, with
 TrueType outlines (composite glyphs among them) and with the CFF outlines of
 a CID-keyed collection face, their character maps in formats 4 and 12, and a
 collection of two faces. Only the tables the window's rasteriser reads are
-kept, so that each seed is a few kilobytes. Then tiny faces built byte by
-byte at the edges the check guards: a composite of a negative contour count
-other than -1, and composite glyphs and CFF subroutines that fan out level
-by level (just inside the bounds, so that mutations cross them).
+kept, so that each seed is a few kilobytes, and with them the hints:
+TrueType's instructions (fpgm, prep, cvt and the glyphs' own) and the CFF
+stems and hint masks, which the window's light hinting runs. Then tiny faces
+built byte by byte at the edges the check guards: a composite of a negative
+contour count other than -1, and composite glyphs and CFF subroutines that
+fan out level by level (just inside the bounds, so that mutations cross
+them); and the hostile faces of tools/hostile_fonts.py, mapping a few
+characters.
 
     font_seeds.py FOLDER
 """
@@ -18,6 +22,8 @@ import sys
 from fontTools import subset
 from fontTools.ttLib import TTCollection, TTFont
 
+import hostile_fonts
+
 NOTO_SANS = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"
 NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 # name, file, face, characters
@@ -27,13 +33,13 @@ SEEDS = [
     ("noto-cjk-ja", NOTO_CJK, 0, "安…"),
     ("noto-cjk-sc-beyond-bmp", NOTO_CJK, 2, "装\U00020BB7"),
 ]
-KEEP = {"cmap", "head", "hhea", "hmtx", "maxp", "loca", "glyf", "CFF "}
+KEEP = {"cmap", "head", "hhea", "hmtx", "maxp", "loca", "glyf", "CFF ", "fpgm", "prep", "cvt "}
 
 
 def subset_font(path, face, text):
     font = TTFont(path, fontNumber=face, lazy=False)
     options = subset.Options()
-    options.hinting = False
+    options.hinting = True
     options.desubroutinize = False  # keep the subroutines: the rasteriser calls them
     options.notdef_outline = True
     options.layout_features = []
@@ -124,6 +130,9 @@ def crafted_seeds(folder):
     for name, data in seeds.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
+    few = [ord(c) for c in "A\u3042\u4e00\u5b89\uac00"]
+    hostile_fonts.oversize(os.path.join(folder, "oversize.ttf"), few)
+    hostile_fonts.slow_cff(os.path.join(folder, "slow-cff.otf"), few)
 
 
 if __name__ == "__main__":

@@ -477,6 +477,47 @@ TEST_F(FontSetTest, AtlasFitsTheLargestTextureWithEveryGlyph) {
   }
 }
 
+// A font file made to hurt the window (tools/hostile_fonts.py).
+std::string hostile_font(const char* name) { return read_text(join_path(HOSTILE_FONTS_DIR, name)); }
+
+// A CJK face whose glyphs, each within the bound on one glyph, take more
+// room together than any texture holds: the window's text is drawn without
+// it, within the texture, rather than in an atlas the renderer refuses (or,
+// at the width of Windows' generic OpenGL, with glyphs written past the
+// atlas's end).
+TEST_F(FontSetTest, CjkFaceWhoseGlyphsNoTextureHoldsIsLeftOut) {
+  write_bytes(join_path(windir, "Fonts\\YuGothM.ttc"), hostile_font("oversize-cjk.ttf"));
+  for (const int limit : {1024, LARGEST_ATLAS}) {
+    FontSet fonts = load_font_set(Lang::Ja);
+    ASSERT_TRUE(fonts.cjk) << "the face passes the checks of a face";
+    ImGui::CreateContext();
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    build_fonts(fonts, atlas, 1.0f, limit);
+    EXPECT_FALSE(fonts.cjk) << limit;
+    EXPECT_TRUE(fonts.cjk_path.empty()) << limit;
+    EXPECT_LE(atlas.TexWidth, limit);
+    EXPECT_LE(atlas.TexHeight, limit);
+    for (const float size : FONT_SIZES) {
+      for (const char32_t ch : {U'A', U'…'}) {
+        const ImFontGlyph* g = font_of(fonts, size)->FindGlyphNoFallback(static_cast<ImWchar>(ch));
+        EXPECT_TRUE(g && g->Visible) << limit << ", size " << size << ": U+" << std::hex << static_cast<unsigned>(ch);
+      }
+    }
+    ImGui::DestroyContext();
+  }
+}
+
+// A face whose glyphs each take FreeType some 45 ms to load (CFF
+// subroutines run to its limit of operations) would hold up the first frame
+// for a minute, a tenth of which it takes to load the texts' characters
+// once: it is passed over for the next candidate.
+TEST_F(FontSetTest, CjkFaceSlowToLoadIsPassedOver) {
+  write_bytes(join_path(windir, "Fonts\\YuGothM.ttc"), hostile_font("slow-cff.otf"));
+  write_bytes(join_path(windir, "Fonts\\meiryo.ttc"), noto_sans_bytes());
+  const FontSet fonts = load_font_set(Lang::Ja);
+  EXPECT_EQ(fonts.cjk_path, join_path(windir, "Fonts\\meiryo.ttc"));
+}
+
 // The fonts are baked before the window knows its renderer's largest
 // texture; a smaller limit rebuilds them only when the atlas is larger.
 TEST(FontSet, RefreshRebuildsForASmallerLimitOnlyWhenTheAtlasExceedsIt) {

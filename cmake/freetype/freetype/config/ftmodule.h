@@ -1,8 +1,10 @@
 /* The FreeType modules the window's fonts need, and no others: the
  * TrueType and CFF (OpenType) drivers over the sfnt tables, with the
- * PostScript helpers the CFF driver calls, the hinters (the auto-hinter for
- * TrueType faces without instructions, the PostScript hinter for CFF), and
- * the anti-aliasing rasteriser, bounded in the size of a glyph
+ * PostScript helpers the CFF driver calls (its light hinting among them),
+ * the auto-hinter, which hints every TrueType face at the window's light
+ * hinting, the PostScript hinter (the CFF driver sets up its data for each
+ * size, though its own engine does the hinting), and the
+ * anti-aliasing rasteriser, bounded in the size of a glyph
  * (bounded_smooth.cpp). No Type 1, bitmap-font or compressed-font
  * drivers: the window reads TrueType and OpenType files and collections
  * only. */

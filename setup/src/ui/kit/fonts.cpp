@@ -9,6 +9,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <glyph_area_budget.h>
 #include <imgui_freetype.h>
 
 #include "base/font_tables.h"
@@ -149,7 +150,18 @@ float cjk_pixels(const FontFace& cjk, float pixels, float scale) {
   return std::max(pixels, std::ceil(CJK_MIN_EM * scale * cjk.height_per_em));
 }
 
-void add_fonts(FontSet& fonts, ImFontAtlas& atlas, const Bake& bake) {
+// The most glyph area one bake renders: what the texture holds (a bake past
+// it could not fit), of the largest side at most, and of 1024 at least,
+// where the embedded faces alone fit. The builder's packer then has eight
+// times the area in its rows, or more, at any width it is given.
+long long glyph_area_budget(int limit) {
+  const long long side = std::clamp(limit, 1024, LARGEST_ATLAS);
+  return side * side;
+}
+
+// Bakes the fonts; whether every glyph was rasterised and the atlas fits
+// `limit` pixels each way.
+bool add_fonts(FontSet& fonts, ImFontAtlas& atlas, const Bake& bake, int limit) {
   atlas.Clear();
   atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;  // the system draws the pointer
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
@@ -185,7 +197,9 @@ void add_fonts(FontSet& fonts, ImFontAtlas& atlas, const Bake& bake) {
   // The monospace family: the default face, then cjk; never Noto Sans.
   fonts.monospace = add_default(MONOSPACE_SIZE * bake.scale, false, fonts.ranges.data());
   add_cjk(MONOSPACE_SIZE * bake.scale, fonts.ranges.data());
+  const GlyphAreaBudget budget(glyph_area_budget(limit));
   atlas.Build();
+  return !budget.exceeded() && atlas.TexWidth <= limit && atlas.TexHeight <= limit;
 }
 
 // The first free row below everything the build packed.
@@ -320,6 +334,49 @@ bool add_glyph(FontSet& fonts, ImFontAtlas& atlas, GlyphFaces& faces, ImFont* fo
   return true;  // no face has it: drawn as ImGui draws missing glyphs
 }
 
+// How much of its thread's processor time a CJK face may take to load the
+// characters of the language's texts once, at one size, before it is passed
+// over. The bake loads each of them again at ten sizes, and a rebuild does
+// so anew. Real faces take a few milliseconds (Noto CJK's CFF outlines, the
+// Japanese texts' 118 from it: 7 ms here under Wine); a face whose charstrings run
+// to FreeType's limit of 20 million operations takes some 45 ms a glyph,
+// seconds for the texts, and ten times that to bake. Processor time rather
+// than the clock's, so that a busy machine does not pass over a real face;
+// within this, a face costs the first frame at most about eleven times it.
+constexpr double CJK_PROBE_SECONDS = 0.2;
+
+double thread_seconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0.0;
+  const auto ticks = [](const FILETIME& t) { return (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+  return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;  // 100 ns ticks
+}
+
+// Whether the face loads, as the toolkit's builder loads them, the
+// characters of `wanted` that it would draw (those Noto Sans, first in the
+// chain, lacks) at its smallest pixel height within CJK_PROBE_SECONDS.
+bool loads_in_time(const FontFace& face, const FontFace& noto_sans, const std::vector<ImWchar>& wanted) {
+  FreeTypeLibrary library;
+  const FaceHandle cjk = open_face(library.library, face.bytes, face.index);
+  const FaceHandle first = open_face(library.library, noto_sans.bytes, noto_sans.index);
+  if (!cjk || !first) return false;
+  FT_Size_RequestRec request{};
+  request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+  request.height = static_cast<FT_Long>(cjk_pixels(face, FONT_SIZES[0], 1.0f)) * 64;
+  if (FT_Request_Size(cjk.get(), &request) != 0) return false;
+  const double start = thread_seconds();
+  for (std::size_t i = 0; i + 1 < wanted.size(); i += 2) {
+    for (char32_t c = wanted[i]; c <= wanted[i + 1]; ++c) {
+      if (FT_Get_Char_Index(first.get(), c)) continue;
+      const FT_UInt glyph = FT_Get_Char_Index(cjk.get(), c);
+      if (!glyph) continue;
+      FT_Load_Glyph(cjk.get(), glyph, glyph_load_flags(FONT_BUILDER_FLAGS));
+      if (thread_seconds() - start > CJK_PROBE_SECONDS) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<FontFace> font_face(std::span<const std::uint8_t> bytes, int index) {
@@ -351,18 +408,6 @@ FontSet load_font_set(Lang lang) {
   fonts.noto_sans = font_face(assets::noto_sans(), 0).value();
   fonts.default_bytes = default_face_bytes();
   fonts.default_face = font_face(fonts.default_bytes, 0).value();
-  if (is_cjk(lang)) {
-    for (const FontCandidate& candidate : cjk_candidates(lang, windir_variable())) {
-      auto file = map_whole_file(candidate.path);
-      if (!file.ok()) continue;
-      const std::optional<FontFace> face = font_face(file.value().bytes(), candidate.face_index);
-      if (!face) continue;  // damaged, or not a font
-      fonts.cjk_file = std::move(file.value());
-      fonts.cjk = face;
-      fonts.cjk_path = candidate.path;
-      break;
-    }
-  }
   // What the first frame can need, and no more: every glyph costs baking time
   // in each of the ten fonts before the window first shows. A character that
   // turns up later (a typed folder name) is noted then and baked for the
@@ -381,6 +426,21 @@ FontSet load_font_set(Lang lang) {
     }
   }
   note_text(fonts, DISPLAY_NAME);
+  if (is_cjk(lang)) {
+    std::vector<ImWchar> wanted;
+    append_ranges(*fonts.wanted, wanted);
+    for (const FontCandidate& candidate : cjk_candidates(lang, windir_variable())) {
+      auto file = map_whole_file(candidate.path);
+      if (!file.ok()) continue;
+      const std::optional<FontFace> face = font_face(file.value().bytes(), candidate.face_index);
+      if (!face) continue;  // damaged, or not a font
+      if (!loads_in_time(*face, fonts.noto_sans, wanted)) continue;
+      fonts.cjk_file = std::move(file.value());
+      fonts.cjk = face;
+      fonts.cjk_path = candidate.path;
+      break;
+    }
+  }
   return fonts;
 }
 
@@ -418,11 +478,21 @@ void build_fonts(FontSet& fonts, ImFontAtlas& atlas, float scale, int texture_li
   const int limit = std::clamp(texture_limit, 256, LARGEST_ATLAS);
   const Bake bakes[] = {{scale, 0}, {scale, limit}, {1.0f, limit}};
   const Bake* used = nullptr;
+  bool fits = false;
   for (const Bake& bake : bakes) {
     if (bake.scale > scale) continue;
     used = &bake;
-    add_fonts(fonts, atlas, bake);
-    if (atlas.TexWidth <= limit && atlas.TexHeight <= limit) break;
+    if ((fits = add_fonts(fonts, atlas, bake, limit))) break;
+  }
+  if (!fits && fonts.cjk) {
+    // A CJK face whose glyphs no texture holds (its outlines far larger
+    // than its em): the window's text without it rather than an atlas the
+    // renderer refuses, or the other faces' glyphs left out.
+    fonts.cjk.reset();
+    fonts.cjk_file = MappedFile{};
+    fonts.cjk_path.clear();
+    build_fonts(fonts, atlas, scale, texture_limit);
+    return;
   }
   for (auto& [size, font] : fonts.fonts) font->Scale = 1.0f / used->scale;  // layout in logical points
   fonts.monospace->Scale = 1.0f / used->scale;

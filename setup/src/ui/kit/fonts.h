@@ -14,7 +14,9 @@
 // stays in logical points and glyphs stay sharp: a line is the size high,
 // unrounded, and FreeType (through the toolkit's FreeType builder)
 // rasterises the glyphs at its whole pixels with light hinting, which holds
-// horizontal strokes on the pixel grid and leaves the shapes' widths alone.
+// horizontal strokes on the pixel grid and leaves the shapes' widths alone
+// (FreeType's auto-hinter for TrueType faces, their instructions unused;
+// the CFF driver's own hinting for CFF ones).
 //
 // In Chinese, Japanese and Korean the CJK face is baked at a pixel height
 // whose em is at least CJK_MIN_EM points: at the text styles' small sizes its
@@ -42,7 +44,10 @@
 // The atlas fits the renderer's largest texture (GL_MAX_TEXTURE_SIZE, 1024
 // on Windows' generic OpenGL 1.1): its width is capped at that, and when the
 // glyphs would still reach past it they are baked at DPI scale 1 (drawn
-// enlarged, blurred but whole).
+// enlarged, blurred but whole). A bake renders no more glyph area than the
+// texture holds (glyphs past that are left out, and the bake counts as not
+// fitting); when even the bake at scale 1 does not fit, the CJK face is
+// dropped and the text drawn without it.
 #pragma once
 
 #include <imgui.h>
@@ -109,7 +114,7 @@ struct FontSet {
   FontFace default_face;
   MappedFile cjk_file;
   std::optional<FontFace> cjk;  // in cjk_file
-  std::string cjk_path;         // empty when no CJK face was found
+  std::string cjk_path;         // empty when no CJK face was found, or it was dropped
   float scale = 1.0f;        // DPI scale the atlas was built for
   float baked_scale = 1.0f;  // the scale its glyphs were rasterised at: `scale`, or 1 when that would not fit
   int texture_limit = LARGEST_ATLAS;  // the side the atlas was made to fit
@@ -131,9 +136,10 @@ struct FontSet {
   std::map<float, std::vector<ImWchar>> size_ranges;  // of `wanted` and the size's `extra`
 };
 
-// Maps the CJK face for the language (the first candidate that can be read
-// and is a font; a damaged file or another format is passed over) and notes
-// the characters of the language's texts.
+// Notes the characters of the language's texts and maps the CJK face for the
+// language: the first candidate that can be read, is a font, and loads the
+// texts' characters in good time (a damaged file, another format, or a face
+// whose glyphs take far longer than any real one's is passed over).
 FontSet load_font_set(Lang lang);
 // Notes the characters of a text for every size; marks the atlas for a
 // rebuild when one of them is new.
