@@ -14,7 +14,7 @@ packages=(
   # libraries and data taken from Debian
   libdeflate-dev unicode-data fonts-noto-core libstb-dev googletest
   # Windows under Wine, a private X display and GUI driving
-  wine wine64 xvfb xauth xdotool x11-utils imagemagick
+  wine wine64 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   # independent readers used by the tests
   liblnk-utils icoutils libimage-exiftool-perl pev osslsigncode openssl python3-yaml
   # the reproducibility check copies the tree that git knows

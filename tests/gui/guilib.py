@@ -308,6 +308,31 @@ class Session:
     def x(self, *args):
         return run(["xdotool"] + list(args), env=self.env)
 
+    def keys_for(self, text):
+        """Gives every character of the text that the X keyboard map lacks a
+        key of its own, for the rest of the session. xdotool would lend one
+        spare key to each such character in turn and take it back after the
+        press; Wine reads what a key stands for only when the window
+        translates the key's message, which on a busy machine comes after the
+        key stands for the next character or for nothing, and the letter is
+        then typed wrong or not at all."""
+        wanted = sorted({c for c in text if not " " <= c <= "~"})
+        if not wanted:
+            return
+        out = run(["xmodmap", "-pke"], env=self.env).stdout
+        bound = {line.split("=")[1].split()[0] for line in out.splitlines() if line.split("=")[1].split()}
+        new = [c for c in wanted if "U%04X" % ord(c) not in bound]
+        free = [line.split()[1] for line in out.splitlines() if not line.split("=")[1].split()]
+        if len(free) < len(new):
+            raise CaseFailed("the X keyboard map has no free key for %d more characters" % len(new))
+        # The lowest free keys: Wine gives the keys it does not know virtual
+        # key codes from a short list, in the order of their X key codes,
+        # and a key left without one types nothing.
+        expressions = ["keycode %s = U%04X" % (code, ord(c)) for code, c in zip(free, new)]
+        result = run(["xmodmap"] + [arg for e in expressions for arg in ("-e", e)], env=self.env)
+        if result.returncode != 0:
+            raise CaseFailed("xmodmap refused %s: %s" % (expressions, result.stderr.strip()))
+
     def other_volume(self, letter):
         """A drive letter leading to a folder on another Linux file system
         (/dev/shm): to Windows programs another volume, across which a file
@@ -522,6 +547,7 @@ class Window:
         expect(self.alive() and self.mapped(), "the window closed")
 
     def type(self, text):
+        self.session.keys_for(text)
         self.session.x("type", "--delay", "15", text)
 
     def wait_exit(self, timeout=20):
