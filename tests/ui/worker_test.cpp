@@ -26,7 +26,7 @@ TEST(Worker, ReportsProgressThenStoresTheOutcomeAndWakesTheWindow) {
   });
   ASSERT_TRUE(started.ok());
   std::optional<Status> outcome;
-  for (int i = 0; i < 200 && !outcome; ++i) {
+  for (int i = 0; i < 2400 && !outcome; ++i) {  // a minute at most: a bound on a hang, not a speed
     WaitForSingleObject(woken, 25);
     outcome = take_outcome(*state);
   }
@@ -47,7 +47,7 @@ TEST(Worker, TheWindowMayLetGoFirst) {
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   WorkerJob job{"C:\\x", true, false, false, state, [] {}};
   ASSERT_TRUE(start_worker(std::move(job), [&](const WorkerJob&, ProgressSink& sink) {
-                WaitForSingleObject(go, 5000);
+                WaitForSingleObject(go, INFINITE);
                 sink.report(1.0f, Msg::Uninstalling);
                 SetEvent(done);
                 return Status::success();
@@ -55,8 +55,11 @@ TEST(Worker, TheWindowMayLetGoFirst) {
   state.reset();  // the window closed
   EXPECT_FALSE(watch.expired()) << "the worker still holds the record";
   SetEvent(go);
-  ASSERT_EQ(WaitForSingleObject(done, 5000), WAIT_OBJECT_0);
-  for (int i = 0; i < 200 && !watch.expired(); ++i) Sleep(10);
+  // The bounds only stop a hang: on a machine swamped by other work a new
+  // thread may wait seconds for its first turn, and what is checked here
+  // is the order of events, not their speed.
+  ASSERT_EQ(WaitForSingleObject(done, 60000), WAIT_OBJECT_0);
+  for (int i = 0; i < 6000 && !watch.expired(); ++i) Sleep(10);
   EXPECT_TRUE(watch.expired()) << "freed when the worker let go";
   CloseHandle(go);
   CloseHandle(done);
